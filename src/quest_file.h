@@ -1,0 +1,55 @@
+// The quest file being built. A build never writes to the output path
+// itself: it copies the template into a new temporary file beside it,
+// patches that file at absolute byte offsets, and only a build that
+// completes renames it over the output path. Any other ending removes the
+// temporary file, so whatever stood at the output path stays as it was.
+// Writes are not checked one by one: the first failure is remembered and
+// reported when the build commits.
+#ifndef ZELVIK_QUEST_FILE_H_
+#define ZELVIK_QUEST_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct quest_file {
+  int fd = -1;
+  std::string path;       // the output path
+  std::string temp_path;  // the temporary file, while it exists
+  int64_t position = 0;   // where the next write lands
+  int write_errno = 0;    // first failed write, 0 if none
+
+  quest_file() = default;
+  quest_file(const quest_file&) = delete;
+  quest_file& operator=(const quest_file&) = delete;
+  ~quest_file();  // removes the temporary file unless committed
+};
+
+enum class quest_status {
+  ok,
+  cannot_create,  // the output path cannot take the file
+  read_failed,    // the template could not be read
+  write_failed,   // a write, flush, close or rename failed
+};
+
+// Creates the temporary file for `path` in the same directory. Refuses an
+// output path that is a directory, is not a regular file, or is not
+// writable.
+quest_status quest_create(quest_file& q, const char* path);
+
+// Copies the whole template (an open descriptor) into the file, which then
+// stands at the end of the copy.
+quest_status quest_copy_template(quest_file& q, int template_fd);
+
+// Positions the next write at an absolute offset, and writes bytes there.
+void quest_seek(quest_file& q, int64_t offset);
+void quest_write(quest_file& q, const void* data, size_t size);
+
+// Writes `value`'s low `bytes` bytes, low byte first.
+void quest_write_le(quest_file& q, uint32_t value, int bytes);
+
+// Gives the file its permission bits, closes it and renames it over the
+// output path.
+quest_status quest_commit(quest_file& q);
+
+#endif  // ZELVIK_QUEST_FILE_H_

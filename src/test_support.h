@@ -1,0 +1,52 @@
+// Helpers shared by the tests: scratch directories, whole-file reads and
+// writes, synthetic templates, and running the real zelvik binary in a
+// working directory of its own.
+#ifndef ZELVIK_TEST_SUPPORT_H_
+#define ZELVIK_TEST_SUPPORT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh directory, removed with everything in it when the test ends.
+struct scratch_dir {
+  std::string path;
+  scratch_dir();
+  ~scratch_dir();
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+  // Names of the entries in the directory, sorted, without "template".
+  std::vector<std::string> entries() const;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// `size` bytes of a pattern that differs from 0 and from its neighbours
+// almost everywhere, so that any byte a build changes shows.
+std::string pattern_bytes(size_t size, unsigned seed);
+
+// Puts template/template.bin and template/template_mhfu.bin into `dir`.
+void install_templates(const scratch_dir& dir, const std::string& mhp3rd,
+                       const std::string& mhfu);
+
+struct run_result {
+  int status = -1;  // exit status as the shell shows it, 128 + signal if killed
+  std::string out;
+  std::string err;
+};
+
+struct run_options {
+  int64_t file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
+};
+
+// Runs the zelvik binary with `args` in `dir` as its working directory.
+run_result run_zelvik(const std::string& dir, const std::vector<std::string>& args,
+                      const run_options& options = {});
+
+// Little-endian encoding of `value`'s low `bytes` bytes into `data` at `at`.
+void put_le(std::string& data, size_t at, uint32_t value, int bytes);
+
+#endif  // ZELVIK_TEST_SUPPORT_H_

@@ -1,0 +1,179 @@
+#include "text_stream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+text_stream::~text_stream() {
+  if (fd >= 0) close(fd);
+}
+
+bool text_open(text_stream& s, const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int saved = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    close(fd);
+    errno = saved;
+    return false;
+  }
+  s.fd = fd;
+  return true;
+}
+
+// Makes at least `need` unread bytes available, unless the file ends first.
+static bool ensure(text_stream& s, size_t need) {
+  while (s.length - s.next < need) {
+    if (s.eof || s.error) return false;
+    if (s.next > 0) {
+      std::memmove(s.buffer, s.buffer + s.next, s.length - s.next);
+      s.buffer_offset += static_cast<int64_t>(s.next);
+      s.length -= s.next;
+      s.next = 0;
+    }
+    ssize_t n = read(s.fd, s.buffer + s.length, sizeof s.buffer - s.length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      s.error = true;
+      return false;
+    }
+    if (n == 0) {
+      s.eof = true;
+      return false;
+    }
+    s.length += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The next character and how many raw bytes it takes (2 for CR LF).
+static int peek_raw(text_stream& s, size_t* raw_length) {
+  if (!ensure(s, 1)) return kEndOfFile;
+  int c = s.buffer[s.next];
+  *raw_length = 1;
+  if (c == 26) return kEndOfFile;
+  if (c == '\r' && ensure(s, 2) && s.buffer[s.next + 1] == '\n') {
+    *raw_length = 2;
+    return '\n';
+  }
+  return c;
+}
+
+int text_peek(text_stream& s) {
+  size_t raw_length;
+  return peek_raw(s, &raw_length);
+}
+
+int text_getc(text_stream& s) {
+  size_t raw_length;
+  int c = peek_raw(s, &raw_length);
+  if (c != kEndOfFile) s.next += raw_length;
+  return c;
+}
+
+int64_t text_tell(const text_stream& s) {
+  return s.buffer_offset + static_cast<int64_t>(s.next);
+}
+
+void text_seek(text_stream& s, int64_t offset) {
+  if (offset >= s.buffer_offset &&
+      offset <= s.buffer_offset + static_cast<int64_t>(s.length)) {
+    s.next = static_cast<size_t>(offset - s.buffer_offset);
+    return;
+  }
+  if (lseek(s.fd, offset, SEEK_SET) < 0) {
+    s.error = true;
+    return;
+  }
+  s.buffer_offset = offset;
+  s.length = s.next = 0;
+  s.eof = false;
+}
+
+size_t text_read_line(text_stream& s, char* line, size_t size) {
+  size_t n = 0;
+  while (n + 1 < size) {
+    int c = text_getc(s);
+    if (c == kEndOfFile) break;
+    line[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  if (size > 0) line[n] = '\0';
+  return n;
+}
+
+static bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+void text_skip_space(text_stream& s) {
+  while (is_space(text_peek(s))) text_getc(s);
+}
+
+static int digit_value(int c, unsigned base) {
+  unsigned d;
+  if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+  else if (c >= 'a' && c <= 'z') d = static_cast<unsigned>(c - 'a' + 10);
+  else if (c >= 'A' && c <= 'Z') d = static_cast<unsigned>(c - 'A' + 10);
+  else return -1;
+  return d < base ? static_cast<int>(d) : -1;
+}
+
+// The shared body of %d and %x: the value wraps modulo 2^32, as the low 32
+// bits of the number written.
+static bool scan_number(text_stream& s, unsigned base, uint32_t* value) {
+  text_skip_space(s);
+  bool negative = false;
+  int c = text_peek(s);
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    text_getc(s);
+    c = text_peek(s);
+  }
+  bool have_digit = false;
+  if (base == 16 && c == '0') {
+    text_getc(s);
+    have_digit = true;
+    c = text_peek(s);
+    if (c == 'x' || c == 'X') {
+      text_getc(s);
+      c = text_peek(s);
+    }
+  }
+  uint32_t v = 0;
+  for (int d; (d = digit_value(c, base)) >= 0; c = text_peek(s)) {
+    v = v * base + static_cast<uint32_t>(d);
+    have_digit = true;
+    text_getc(s);
+  }
+  if (!have_digit) return false;
+  *value = negative ? 0u - v : v;
+  return true;
+}
+
+bool text_scan_int(text_stream& s, int32_t* value) {
+  uint32_t v;
+  if (!scan_number(s, 10, &v)) return false;
+  *value = static_cast<int32_t>(v);
+  return true;
+}
+
+bool text_scan_hex(text_stream& s, uint32_t* value) {
+  return scan_number(s, 16, value);
+}
+
+bool text_scan_int_space(text_stream& s, int32_t* value) {
+  if (!text_scan_int(s, value)) return false;
+  text_skip_space(s);
+  return true;
+}
+
+bool text_scan_comma_int(text_stream& s, int32_t* value) {
+  if (text_peek(s) != ',') return false;
+  text_getc(s);
+  return text_scan_int(s, value);
+}

@@ -1,0 +1,173 @@
+#include "text_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "test_support.h"
+
+namespace {
+
+std::unique_ptr<text_stream> open_text(const scratch_dir& dir, const std::string& bytes) {
+  write_file(dir / "in.txt", bytes);
+  auto s = std::make_unique<text_stream>();
+  EXPECT_TRUE(text_open(*s, (dir / "in.txt").c_str()));
+  return s;
+}
+
+std::string rest_of(text_stream& s) {
+  std::string rest;
+  for (int c; (c = text_getc(s)) != kEndOfFile;) rest.push_back(static_cast<char>(c));
+  return rest;
+}
+
+enum class op { int_space, comma_int, hex, int_only };
+
+struct scan_case {
+  const char* input;
+  op format;
+  std::optional<int64_t> stored;  // nothing when the conversion fails
+  const char* rest;
+};
+
+// What each formatted read stores and where it leaves the stream; the
+// cases without CR, Ctrl-Z or overflow match the C library's fscanf.
+const scan_case kScanCases[] = {
+    {"12 \n\n  x", op::int_space, 12, "x"},
+    {" \n -7\n", op::int_space, -7, ""},
+    {"+5,3", op::int_space, 5, ",3"},
+    {"5\r\n6", op::int_space, 5, "6"},
+    {"12abc", op::int_space, 12, "abc"},
+    {"abc", op::int_space, std::nullopt, "abc"},
+    {"  x", op::int_space, std::nullopt, "x"},
+    {"-a", op::int_space, std::nullopt, "a"},
+    {"+ 1", op::int_space, std::nullopt, " 1"},
+    {"-\n3", op::int_space, std::nullopt, "\n3"},
+    {"", op::int_space, std::nullopt, ""},
+    {"\x1a" "5", op::int_space, std::nullopt, ""},
+    {"4\x1a" "5", op::int_space, 4, ""},
+    {"99999999999", op::int_only, 1215752191, ""},
+    {"-2147483649", op::int_only, 2147483647, ""},
+    {"4294967297", op::int_only, 1, ""},
+    {"123456789012345678901234567890", op::int_only,
+     0x4e3f0ad2 /* low 32 bits */, ""},
+    {"12 x", op::int_only, 12, " x"},
+    {",7 x", op::comma_int, 7, " x"},
+    {", \n 7", op::comma_int, 7, ""},
+    {" ,1", op::comma_int, std::nullopt, " ,1"},
+    {"1,2", op::comma_int, std::nullopt, "1,2"},
+    {",-x", op::comma_int, std::nullopt, "x"},
+    {",x", op::comma_int, std::nullopt, "x"},
+    {"1f\n", op::hex, 0x1f, "\n"},
+    {"0x1F z", op::hex, 0x1f, " z"},
+    {"  0X1a", op::hex, 0x1a, ""},
+    {"31", op::hex, 0x31, ""},
+    {"CLIENT:", op::hex, 0xc, "LIENT:"},
+    {"DESCRIPTION:", op::hex, 0xde, "SCRIPTION:"},
+    {"0xg", op::hex, 0, "g"},
+    {"0x", op::hex, 0, ""},
+    {"-0x1f", op::hex, static_cast<uint32_t>(-31), ""},
+    {"x1", op::hex, std::nullopt, "x1"},
+    {"+", op::hex, std::nullopt, ""},
+    {"-g", op::hex, std::nullopt, "g"},
+    {"fffffffff", op::hex, 0xffffffffu, ""},
+    {"123456789", op::hex, 0x23456789u, ""},
+};
+
+TEST(TextStream, FormattedReadsStoreAndStopAsScanfDoes) {
+  scratch_dir dir;
+  for (const scan_case& c : kScanCases) {
+    SCOPED_TRACE(std::string("input [") + c.input + "]");
+    auto s = open_text(dir, c.input);
+    std::optional<int64_t> stored;
+    int32_t d = 0;
+    uint32_t x = 0;
+    bool ok = false;
+    switch (c.format) {
+      case op::int_space: ok = text_scan_int_space(*s, &d); break;
+      case op::comma_int: ok = text_scan_comma_int(*s, &d); break;
+      case op::int_only: ok = text_scan_int(*s, &d); break;
+      case op::hex: ok = text_scan_hex(*s, &x); break;
+    }
+    if (ok) stored = c.format == op::hex ? static_cast<int64_t>(x) : d;
+    if (c.stored && c.format == op::hex) {
+      EXPECT_EQ(stored, static_cast<int64_t>(static_cast<uint32_t>(*c.stored)));
+    } else {
+      EXPECT_EQ(stored, c.stored);
+    }
+    EXPECT_EQ(rest_of(*s), c.rest);
+  }
+}
+
+TEST(TextStream, FailedConversionLeavesTheFieldAlone) {
+  scratch_dir dir;
+  auto s = open_text(dir, "x");
+  int32_t d = 42;
+  uint32_t x = 43;
+  EXPECT_FALSE(text_scan_int_space(*s, &d));
+  EXPECT_FALSE(text_scan_hex(*s, &x));
+  EXPECT_EQ(d, 42);
+  EXPECT_EQ(x, 43u);
+}
+
+TEST(TextStream, CrLfReadsAsLfAndCtrlZEndsTheFile) {
+  scratch_dir dir;
+  auto s = open_text(dir, std::string("a\r\nb\rc\r\r\nd\0e\x1a" "after", 13));
+  EXPECT_EQ(rest_of(*s), std::string("a\nb\rc\r\nd\0e", 10));
+  EXPECT_EQ(text_tell(*s), 12);  // raw offset of the Ctrl-Z, which stays
+  EXPECT_EQ(text_getc(*s), kEndOfFile);
+}
+
+TEST(TextStream, LineReadsStopAfterLfOrAtTheWidth) {
+  scratch_dir dir;
+  auto s = open_text(dir, std::string("ab\r\ncdefg\0h\nlast", 16));
+  char line[6];
+  EXPECT_EQ(text_read_line(*s, line, sizeof line), 3u);
+  EXPECT_STREQ(line, "ab\n");
+  EXPECT_EQ(text_tell(*s), 4);  // both bytes of the CR LF are consumed
+  EXPECT_EQ(text_read_line(*s, line, sizeof line), 5u);
+  EXPECT_EQ(std::string(line, 5), "cdefg");
+  EXPECT_EQ(text_read_line(*s, line, sizeof line), 3u);
+  EXPECT_EQ(std::string(line, 3), std::string("\0h\n", 3));
+  EXPECT_EQ(text_read_line(*s, line, sizeof line), 4u);
+  EXPECT_STREQ(line, "last");
+  EXPECT_EQ(text_read_line(*s, line, sizeof line), 0u);
+  EXPECT_STREQ(line, "");
+}
+
+TEST(TextStream, CrLfSplitAcrossTheBufferEdgeIsStillOneLf) {
+  scratch_dir dir;
+  const size_t edge = sizeof(text_stream::buffer);
+  std::string bytes(edge - 1, 'a');
+  bytes += "\r\nz";
+  auto s = open_text(dir, bytes);
+  std::string rest = rest_of(*s);
+  ASSERT_EQ(rest.size(), edge + 1);
+  EXPECT_EQ(rest.substr(edge - 1), "\nz");
+}
+
+TEST(TextStream, SeeksTakeRawOffsetsInAndOutOfTheBuffer) {
+  scratch_dir dir;
+  std::string bytes = "0\r\n2" + std::string(200000, '.') + "end";
+  auto s = open_text(dir, bytes);
+  text_seek(*s, 1);
+  EXPECT_EQ(text_getc(*s), '\n');
+  EXPECT_EQ(text_tell(*s), 3);
+  text_seek(*s, static_cast<int64_t>(bytes.size()) - 3);
+  EXPECT_EQ(rest_of(*s), "end");
+  text_seek(*s, 3);
+  EXPECT_EQ(text_getc(*s), '2');
+  text_seek(*s, 1 << 30);
+  EXPECT_EQ(text_getc(*s), kEndOfFile);
+  EXPECT_FALSE(s->error);
+}
+
+TEST(TextStream, DirectoriesAndMissingFilesDoNotOpen) {
+  scratch_dir dir;
+  text_stream s;
+  EXPECT_FALSE(text_open(s, dir.path.c_str()));
+  EXPECT_FALSE(text_open(s, (dir / "missing").c_str()));
+}
+
+}  // namespace
