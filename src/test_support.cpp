@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,10 @@ run_result run_zelvik(const std::string& dir, const std::vector<std::string>& ar
                    static_cast<rlim_t>(options.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    ::umask(static_cast<mode_t>(options.umask));
+    if (options.unprivileged && geteuid() == 0) {
+      if (setgid(unprivileged_uid()) != 0 || setuid(unprivileged_uid()) != 0) _exit(122);
+    }
     if (chdir(dir.c_str()) != 0) _exit(120);
     execv(argv[0], argv.data());
     _exit(121);
@@ -137,6 +142,18 @@ run_result run_zelvik(const std::string& dir, const std::vector<std::string>& ar
   waitpid(pid, &wstatus, 0);
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return result;
+}
+
+unsigned unprivileged_uid() { return geteuid() == 0 ? 65534u : geteuid(); }
+
+build_result build_quest(const scratch_dir& dir, const char* flag,
+                         const std::string& set_text, const std::string& details_text) {
+  write_file(dir / "in.set", set_text);
+  write_file(dir / "in.quest", details_text);
+  build_result b;
+  b.run = run_zelvik(dir.path, {flag, "out.pat", "in.set", "in.quest"});
+  if (file_exists(dir / "out.pat")) b.output = read_file(dir / "out.pat");
+  return b;
 }
 
 void put_le(std::string& data, size_t at, uint32_t value, int bytes) {

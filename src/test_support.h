@@ -40,11 +40,28 @@ struct run_result {
 
 struct run_options {
   int64_t file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
+  int umask = 022;
+  // Run as an unprivileged user even when the tests run as root, so that
+  // permission bits are enforced.
+  bool unprivileged = false;
 };
+
+// The user id an unprivileged run takes (the caller's own when not root).
+unsigned unprivileged_uid();
 
 // Runs the zelvik binary with `args` in `dir` as its working directory.
 run_result run_zelvik(const std::string& dir, const std::vector<std::string>& args,
                       const run_options& options = {});
+
+// A quest build through the binary: `flag` is "-3" or "-U"; the set file and
+// the details file are written into `dir` first. `output` is what the
+// output path holds afterwards (empty when it does not exist).
+struct build_result {
+  run_result run;
+  std::string output;
+};
+build_result build_quest(const scratch_dir& dir, const char* flag,
+                         const std::string& set_text, const std::string& details_text);
 
 // Little-endian encoding of `value`'s low `bytes` bytes into `data` at `at`.
 void put_le(std::string& data, size_t at, uint32_t value, int bytes);

@@ -1,1 +1,264 @@
+// The command line and the build run, through the real binary in a scratch
+// working directory.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace {
+
+const char kUsage[] =
+    "\nUsage:\n\n"
+    "\t./zelvik [OPTION] [PAT FILE] [SET FILE] [QUEST FILE]\n"
+    "\n\tExemple : ./zelvik -3rd Quete.pat Set.set Quete.Quete\n"
+    "\nOptions:\n"
+    "\n\t-h : \t Display this message\n"
+    "\n\t-3 : \t Create custom training quest for MHP3rd\n"
+    "\n\t-U : \t Create custom training quest for MHFU\n\n";
+const char kBanner3[] = "---- MHP3rd Training Quest---- \n\n";
+const char kBannerU[] = "---- MHFU Training Quest ----\n\n";
+
+// The byte ranges the details writers always overwrite, per game.
+struct range {
+  size_t at, size;
+};
+const range kDetails3[] = {{182, 1}, {260, 34}, {292, 30}, {328, 250}, {580, 18}, {600, 18},
+                           {168, 3}, {196, 1},  {212, 1},  {224, 30},  {2028, 1}, {2124, 1}};
+const range kDetailsU[] = {{106, 1}, {476, 34}, {512, 30}, {544, 250}, {794, 18}, {816, 18},
+                           {96, 3},  {116, 1},  {128, 1},  {442, 30},  {3100, 1}, {2988, 1}};
+
+template <size_t N>
+std::string with_zeroed(std::string bytes, const range (&ranges)[N]) {
+  for (const range& r : ranges) {
+    if (bytes.size() < r.at + r.size) bytes.resize(r.at + r.size, '\0');
+    bytes.replace(r.at, r.size, r.size, '\0');
+  }
+  return bytes;
+}
+
+struct ZelvikRun : ::testing::Test {
+  scratch_dir dir;
+  std::string tpl3 = pattern_bytes(4096, 3);
+  std::string tplU = pattern_bytes(4096, 4);
+  void SetUp() override {
+    install_templates(dir, tpl3, tplU);
+    write_file(dir / "in.set", "");
+    write_file(dir / "in.quest", "");
+  }
+  run_result run(const std::vector<std::string>& args, const run_options& o = {}) {
+    return run_zelvik(dir.path, args, o);
+  }
+};
+
+TEST_F(ZelvikRun, OptionScanning) {
+  const std::string done3 = std::string(kBanner3) + "Done\n";
+  const std::string doneU = std::string(kBannerU) + "Done\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+    bool builds;
+  } cases[] = {
+      {{}, "", 0, false},
+      {{"out.pat", "in.set", "in.quest"}, "", 0, false},
+      {{"-", "out.pat", "in.set", "in.quest"}, "", 0, false},
+      {{"-h"}, kUsage, 0, false},
+      {{"-h", "out.pat", "in.set", "in.quest"}, kUsage, 0, false},
+      {{"-u", "out.pat", "in.set", "in.quest"}, kUsage, 0, false},
+      {{"-H"}, kUsage, 0, false},
+      {{"--3", "out.pat", "in.set", "in.quest"}, kUsage, 0, false},
+      {{"-3"}, "Argument(s) manquant(s)\n", 255, false},
+      {{"-U", "out.pat", "in.set"}, "Argument(s) manquant(s)\n", 255, false},
+      {{"out.pat", "-3"}, "Argument(s) manquant(s)\n", 255, false},
+      {{"-3", "out.pat", "in.set", "in.quest"}, done3, 0, true},
+      {{"-U", "out.pat", "in.set", "in.quest"}, doneU, 0, true},
+      {{"-3rd", "out.pat", "in.set", "in.quest"}, done3 + kUsage, 0, true},
+      {{"-3U", "out.pat", "in.set", "in.quest"}, done3 + doneU, 0, true},
+      {{"-3", "out.pat", "in.set", "in.quest", "-U"}, done3 + doneU, 0, true},
+      {{"-3", "out.pat", "in.set", "in.quest", "-x"}, done3 + kUsage, 0, true},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE("zelvik " + joined);
+    std::filesystem::remove(dir / "out.pat");
+    run_result r = run(c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(file_exists(dir / "out.pat"), c.builds);
+  }
+}
+
+TEST_F(ZelvikRun, EmptyInputsCopyTheTemplateAndClearTheDetails) {
+  ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
+  EXPECT_EQ(read_file(dir / "out.pat"), with_zeroed(tpl3, kDetails3));
+  ASSERT_EQ(run({"-U", "out.pat", "in.set", "in.quest"}).status, 0);
+  EXPECT_EQ(read_file(dir / "out.pat"), with_zeroed(tplU, kDetailsU));
+  // -3U builds twice into one path; the second build starts again from
+  // the MHFU template.
+  ASSERT_EQ(run({"-3U", "out.pat", "in.set", "in.quest"}).status, 0);
+  EXPECT_EQ(read_file(dir / "out.pat"), with_zeroed(tplU, kDetailsU));
+}
+
+TEST_F(ZelvikRun, ShortTemplatesGrowWithZeroBytes) {
+  install_templates(dir, "", "abc");
+  ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
+  EXPECT_EQ(read_file(dir / "out.pat"), std::string(2125, '\0'));
+  ASSERT_EQ(run({"-U", "out.pat", "in.set", "in.quest"}).status, 0);
+  EXPECT_EQ(read_file(dir / "out.pat"), with_zeroed(std::string("abc"), kDetailsU));
+  EXPECT_EQ(read_file(dir / "out.pat").size(), 3101u);
+}
+
+TEST_F(ZelvikRun, LargeTemplateIsCopiedWhole) {
+  std::string big = pattern_bytes(3 << 20, 9);
+  install_templates(dir, big, tplU);
+  ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
+  EXPECT_EQ(read_file(dir / "out.pat"), with_zeroed(big, kDetails3));
+}
+
+// Every failure: its message and status, the earlier output untouched and
+// no other file left in the directory.
+TEST_F(ZelvikRun, FailuresLeaveTheOutputAsItWas) {
+  namespace fs = std::filesystem;
+  const std::string old_output = "earlier quest file";
+  const struct {
+    const char* name;
+    const char* flag;
+    void (*setup)(const scratch_dir&);
+    std::string out;
+    int status;
+    run_options options;
+  } cases[] = {
+      {"template missing", "-3", [](const scratch_dir& d) { fs::remove(d / "template/template.bin"); },
+       "Fichier template/template.bin inexistant\n", 250, {}},
+      {"template missing", "-U", [](const scratch_dir& d) { fs::remove(d / "template/template_mhfu.bin"); },
+       "Fichier template/template_mhfu.bin inexistant\n", 250, {}},
+      {"template is a directory", "-3",
+       [](const scratch_dir& d) {
+         fs::remove(d / "template/template.bin");
+         fs::create_directory(d / "template/template.bin");
+       },
+       "Fichier template/template.bin inexistant\n", 250, {}},
+      {"template wins over a missing set file", "-3",
+       [](const scratch_dir& d) {
+         fs::remove(d / "template/template.bin");
+         fs::remove(d / "in.set");
+       },
+       "Fichier template/template.bin inexistant\n", 250, {}},
+      {"set file missing", "-3", [](const scratch_dir& d) { fs::remove(d / "in.set"); },
+       "Fichier set inexistant\n", 252, {}},
+      {"set file is a directory", "-U",
+       [](const scratch_dir& d) {
+         fs::remove(d / "in.set");
+         fs::create_directory(d / "in.set");
+       },
+       "Fichier set inexistant\n", 252, {}},
+      {"set file wins over the details file", "-3",
+       [](const scratch_dir& d) {
+         fs::remove(d / "in.set");
+         fs::remove(d / "in.quest");
+       },
+       "Fichier set inexistant\n", 252, {}},
+      {"details file missing", "-U", [](const scratch_dir& d) { fs::remove(d / "in.quest"); },
+       "Fichier details quête inexistant\n", 251, {}},
+      {"details file is a directory", "-3",
+       [](const scratch_dir& d) {
+         fs::remove(d / "in.quest");
+         fs::create_directory(d / "in.quest");
+       },
+       "Fichier details quête inexistant\n", 251, {}},
+      {"more than 5 sets", "-3", [](const scratch_dir& d) { write_file(d / "in.set", "6\n"); },
+       "Impossible de mettre plus de 5 sets\n", 1, {}},
+      {"a count of 10", "-U", [](const scratch_dir& d) { write_file(d / "in.set", "10\n"); },
+       "Impossible de mettre plus de 5 sets\n", 1, {}},
+      {"file-size limit during the copy", "-3",
+       [](const scratch_dir& d) { write_file(d / "template/template.bin", pattern_bytes(64 << 10, 5)); },
+       "Impossible d'écrire out.pat\n", 249, {.file_size_limit = 16 << 10}},
+      {"file-size limit during the patches", "-U",
+       [](const scratch_dir& d) { write_file(d / "template/template_mhfu.bin", pattern_bytes(2000, 5)); },
+       "Impossible d'écrire out.pat\n", 249, {.file_size_limit = 2048}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.flag);
+    scratch_dir d;
+    install_templates(d, tpl3, tplU);
+    write_file(d / "in.set", "1\nBEGIN SET:\n");
+    write_file(d / "in.quest", "TITLE:\nX\n");
+    write_file(d / "out.pat", old_output);
+    c.setup(d);
+    const auto before = d.entries();
+    run_result r = run_zelvik(d.path, {c.flag, "out.pat", "in.set", "in.quest"}, c.options);
+    EXPECT_EQ(r.out, std::string(c.flag[1] == '3' ? kBanner3 : kBannerU) + c.out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(read_file(d / "out.pat"), old_output);
+    EXPECT_EQ(d.entries(), before);
+  }
+}
+
+TEST_F(ZelvikRun, OutputThatCannotBeCreated) {
+  std::filesystem::create_directory(dir / "out.pat");
+  run_result r = run({"-3", "out.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.out, std::string(kBanner3) + "Fichier quete inexistant\n");
+  EXPECT_EQ(r.status, 253);
+  r = run({"-U", "out.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.out, std::string(kBannerU) + "Impossible de créer out.pat\n");
+  EXPECT_EQ(r.status, 253);
+  r = run({"-U", "no/such/dir/q.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.out, std::string(kBannerU) + "Impossible de créer no/such/dir/q.pat\n");
+  EXPECT_EQ(r.status, 253);
+  // The output check comes before the set file's.
+  std::filesystem::remove(dir / "in.set");
+  r = run({"-3", "out.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.out, std::string(kBanner3) + "Fichier quete inexistant\n");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "out.pat"}));
+}
+
+TEST_F(ZelvikRun, PermissionsAreKeptOrTakenFromTheUmask) {
+  ASSERT_EQ(chown(dir.path.c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
+  run_options user{.umask = 027, .unprivileged = true};
+  ASSERT_EQ(run({"-3", "new.pat", "in.set", "in.quest"}, user).status, 0);
+  struct stat st;
+  ASSERT_EQ(stat((dir / "new.pat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  write_file(dir / "old.pat", "x");
+  ASSERT_EQ(chown((dir / "old.pat").c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(chmod((dir / "old.pat").c_str(), 0604), 0);
+  ASSERT_EQ(run({"-U", "old.pat", "in.set", "in.quest"}, user).status, 0);
+  ASSERT_EQ(stat((dir / "old.pat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(read_file(dir / "old.pat"), with_zeroed(tplU, kDetailsU));
+}
+
+TEST_F(ZelvikRun, ReadOnlyPlacesAreRespected) {
+  // Inputs only need to be readable.
+  ASSERT_EQ(chmod((dir / "in.set").c_str(), 0444), 0);
+  ASSERT_EQ(chmod((dir / "in.quest").c_str(), 0444), 0);
+  run_options user{.unprivileged = true};
+  write_file(dir / "locked.pat", "keep");
+  ASSERT_EQ(chmod((dir / "locked.pat").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
+  std::filesystem::create_directory(dir / "ro");
+  ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
+  ASSERT_EQ(chown(dir.path.c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
+
+  run_result r = run({"-3", "new.pat", "in.set", "in.quest"}, user);
+  EXPECT_EQ(r.status, 0) << r.out;
+  // A write-protected output is not replaced.
+  r = run({"-3", "locked.pat", "in.set", "in.quest"}, user);
+  EXPECT_EQ(r.out, std::string(kBanner3) + "Fichier quete inexistant\n");
+  EXPECT_EQ(r.status, 253);
+  EXPECT_EQ(read_file(dir / "locked.pat"), "keep");
+  // A read-only directory takes no new file.
+  r = run({"-U", "ro/q.pat", "in.set", "in.quest"}, user);
+  EXPECT_EQ(r.out, std::string(kBannerU) + "Impossible de créer ro/q.pat\n");
+  EXPECT_EQ(r.status, 253);
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "ro"));
+}
+
+}  // namespace
