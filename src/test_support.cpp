@@ -111,11 +111,14 @@ run_result run_zelvik(const std::string& dir, const std::vector<std::string>& ar
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     ::umask(static_cast<mode_t>(options.umask));
+    // Opened before privileges drop: the build tree may lie where an
+    // unprivileged user cannot reach it.
+    int binary = open(argv[0], O_RDONLY | O_CLOEXEC);
     if (options.unprivileged && geteuid() == 0) {
       if (setgid(unprivileged_uid()) != 0 || setuid(unprivileged_uid()) != 0) _exit(122);
     }
     if (chdir(dir.c_str()) != 0) _exit(120);
-    execv(argv[0], argv.data());
+    fexecve(binary, argv.data(), environ);
     _exit(121);
   }
   close(out_pipe[1]);
