@@ -163,3 +163,55 @@ void put_le(std::string& data, size_t at, uint32_t value, int bytes) {
   if (data.size() < at + static_cast<size_t>(bytes)) data.resize(at + static_cast<size_t>(bytes), '\0');
   for (int i = 0; i < bytes; ++i) data[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
 }
+
+const int64_t kSetOffsets3[5][7] = {
+    {705, 718, 730, 742, 754, 766, 788},      {913, 926, 938, 950, 962, 974, 996},
+    {1121, 1134, 1146, 1158, 1170, 1182, 1204}, {1329, 1342, 1354, 1366, 1378, 1390, 1412},
+    {1537, 1550, 1562, 1574, 1586, 1598, 1620}};
+const int64_t kSetOffsetsU[5][7] = {
+    {1619, 1656, 1668, 1680, 1632, 1644, 1690}, {1773, 1810, 1822, 1834, 1786, 1798, 1844},
+    {1927, 1964, 1976, 1988, 1940, 1952, 1998}, {2081, 2118, 2130, 2142, 2094, 2106, 2152},
+    {2235, 2272, 2284, 2296, 2248, 2260, 2306}};
+
+set_record sample_set(int k, int items) {
+  set_record r;
+  init_set(r);
+  int32_t* pieces[] = {r.torse, r.gants, r.taille, r.jambes, r.casque};
+  for (int p = 0; p < 5; ++p)
+    for (int i = 0; i < 5; ++i) pieces[p][i] = 1000 * k + 100 * p + i + 1;
+  for (int i = 0; i < 6; ++i) r.arme[i] = 7000 * k + i + 1;
+  for (int i = 0; i < items; ++i) r.objets[i] = {300 * k + i, 10 * k + i};
+  r.nb_objets = items;
+  return r;
+}
+
+std::string with_set(std::string bytes, const int64_t (&at)[7], const set_record& r) {
+  put_le(bytes, static_cast<size_t>(at[0]), static_cast<uint32_t>(r.arme[0]), 1);
+  for (int i = 1; i < 6; ++i)
+    put_le(bytes, static_cast<size_t>(at[0] + 1 + 2 * (i - 1)), static_cast<uint32_t>(r.arme[i]), 2);
+  const int32_t* pieces[] = {r.torse, r.gants, r.taille, r.jambes, r.casque};
+  for (int p = 0; p < 5; ++p)
+    for (int i = 0; i < 5; ++i)
+      put_le(bytes, static_cast<size_t>(at[1 + p] + 2 * i), static_cast<uint32_t>(pieces[p][i]), 2);
+  for (int i = 0; i < r.nb_objets; ++i) {
+    put_le(bytes, static_cast<size_t>(at[6] + 4 * i), static_cast<uint32_t>(r.objets[i].id), 2);
+    put_le(bytes, static_cast<size_t>(at[6] + 4 * i + 2), static_cast<uint32_t>(r.objets[i].qty), 2);
+  }
+  return bytes;
+}
+
+
+std::string with_details_cleared(std::string bytes, game g) {
+  struct range {
+    size_t at, size;
+  };
+  static const range k3[] = {{182, 1}, {260, 34}, {292, 30}, {328, 250}, {580, 18}, {600, 18},
+                             {168, 3}, {196, 1},  {212, 1},  {224, 30},  {2028, 1}, {2124, 1}};
+  static const range kU[] = {{106, 1}, {476, 34}, {512, 30}, {544, 250}, {794, 18}, {816, 18},
+                             {96, 3},  {116, 1},  {128, 1},  {442, 30},  {3100, 1}, {2988, 1}};
+  for (const range& r : g == game::mhp3rd ? k3 : kU) {
+    if (bytes.size() < r.at + r.size) bytes.resize(r.at + r.size, '\0');
+    bytes.replace(r.at, r.size, r.size, '\0');
+  }
+  return bytes;
+}

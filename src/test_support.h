@@ -5,6 +5,8 @@
 #define ZELVIK_TEST_SUPPORT_H_
 
 #include <cstdint>
+
+#include "set.h"
 #include <string>
 #include <vector>
 
@@ -65,5 +67,22 @@ build_result build_quest(const scratch_dir& dir, const char* flag,
 
 // Little-endian encoding of `value`'s low `bytes` bytes into `data` at `at`.
 void put_le(std::string& data, size_t at, uint32_t value, int bytes);
+
+// Absolute offsets of every set block as the quest files hold them, slot by
+// slot: weapon, chest, arms, waist, legs, head, items.
+extern const int64_t kSetOffsets3[5][7];
+extern const int64_t kSetOffsetsU[5][7];
+
+// A set whose every value differs from the others, with `items` pairs.
+set_record sample_set(int k, int items);
+
+// `bytes` with `r` encoded at the block offsets `at`.
+std::string with_set(std::string bytes, const int64_t (&at)[7], const set_record& r);
+
+enum class game { mhp3rd, mhfu };
+
+// `bytes` with every range the details writers overwrite set to zero, as
+// a details file without keywords leaves them.
+std::string with_details_cleared(std::string bytes, game g);
 
 #endif  // ZELVIK_TEST_SUPPORT_H_

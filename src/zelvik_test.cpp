@@ -22,24 +22,6 @@ const char kUsage[] =
 const char kBanner3[] = "---- MHP3rd Training Quest---- \n\n";
 const char kBannerU[] = "---- MHFU Training Quest ----\n\n";
 
-// The byte ranges the details writers always overwrite, per game.
-struct range {
-  size_t at, size;
-};
-const range kDetails3[] = {{182, 1}, {260, 34}, {292, 30}, {328, 250}, {580, 18}, {600, 18},
-                           {168, 3}, {196, 1},  {212, 1},  {224, 30},  {2028, 1}, {2124, 1}};
-const range kDetailsU[] = {{106, 1}, {476, 34}, {512, 30}, {544, 250}, {794, 18}, {816, 18},
-                           {96, 3},  {116, 1},  {128, 1},  {442, 30},  {3100, 1}, {2988, 1}};
-
-template <size_t N>
-std::string with_zeroed(std::string bytes, const range (&ranges)[N]) {
-  for (const range& r : ranges) {
-    if (bytes.size() < r.at + r.size) bytes.resize(r.at + r.size, '\0');
-    bytes.replace(r.at, r.size, r.size, '\0');
-  }
-  return bytes;
-}
-
 struct ZelvikRun : ::testing::Test {
   scratch_dir dir;
   std::string tpl3 = pattern_bytes(4096, 3);
@@ -96,13 +78,13 @@ TEST_F(ZelvikRun, OptionScanning) {
 
 TEST_F(ZelvikRun, EmptyInputsCopyTheTemplateAndClearTheDetails) {
   ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_zeroed(tpl3, kDetails3));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tpl3, game::mhp3rd));
   ASSERT_EQ(run({"-U", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_zeroed(tplU, kDetailsU));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tplU, game::mhfu));
   // -3U builds twice into one path; the second build starts again from
   // the MHFU template.
   ASSERT_EQ(run({"-3U", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_zeroed(tplU, kDetailsU));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tplU, game::mhfu));
 }
 
 TEST_F(ZelvikRun, ShortTemplatesGrowWithZeroBytes) {
@@ -110,7 +92,7 @@ TEST_F(ZelvikRun, ShortTemplatesGrowWithZeroBytes) {
   ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
   EXPECT_EQ(read_file(dir / "out.pat"), std::string(2125, '\0'));
   ASSERT_EQ(run({"-U", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_zeroed(std::string("abc"), kDetailsU));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared("abc", game::mhfu));
   EXPECT_EQ(read_file(dir / "out.pat").size(), 3101u);
 }
 
@@ -118,7 +100,7 @@ TEST_F(ZelvikRun, LargeTemplateIsCopiedWhole) {
   std::string big = pattern_bytes(3 << 20, 9);
   install_templates(dir, big, tplU);
   ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_zeroed(big, kDetails3));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(big, game::mhp3rd));
 }
 
 // Every failure: its message and status, the earlier output untouched and
@@ -232,7 +214,7 @@ TEST_F(ZelvikRun, PermissionsAreKeptOrTakenFromTheUmask) {
   ASSERT_EQ(run({"-U", "old.pat", "in.set", "in.quest"}, user).status, 0);
   ASSERT_EQ(stat((dir / "old.pat").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0604u);
-  EXPECT_EQ(read_file(dir / "old.pat"), with_zeroed(tplU, kDetailsU));
+  EXPECT_EQ(read_file(dir / "old.pat"), with_details_cleared(tplU, game::mhfu));
 }
 
 TEST_F(ZelvikRun, ReadOnlyPlacesAreRespected) {
