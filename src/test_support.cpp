@@ -201,17 +201,32 @@ std::string with_set(std::string bytes, const int64_t (&at)[7], const set_record
 }
 
 
-std::string with_details_cleared(std::string bytes, game g) {
-  struct range {
-    size_t at, size;
+std::string with_details(std::string bytes, game g, const quest_record& r) {
+  const bool p3 = g == game::mhp3rd;
+  std::string description(r.description, sizeof r.description);
+  description.erase(std::remove(description.begin(), description.end(), '\r'), description.end());
+  description.resize(sizeof r.description, '\0');
+  auto text = [&bytes](size_t at, const char* field, size_t size) {
+    if (bytes.size() < at + size) bytes.resize(at + size, '\0');
+    bytes.replace(at, size, field, size);
   };
-  static const range k3[] = {{182, 1}, {260, 34}, {292, 30}, {328, 250}, {580, 18}, {600, 18},
-                             {168, 3}, {196, 1},  {212, 1},  {224, 30},  {2028, 1}, {2124, 1}};
-  static const range kU[] = {{106, 1}, {476, 34}, {512, 30}, {544, 250}, {794, 18}, {816, 18},
-                             {96, 3},  {116, 1},  {128, 1},  {442, 30},  {3100, 1}, {2988, 1}};
-  for (const range& r : g == game::mhp3rd ? k3 : kU) {
-    if (bytes.size() < r.at + r.size) bytes.resize(r.at + r.size, '\0');
-    bytes.replace(r.at, r.size, r.size, '\0');
-  }
+  put_le(bytes, p3 ? 182 : 106, static_cast<uint32_t>(r.etoiles), 1);
+  text(p3 ? 260 : 476, r.win, 34);
+  text(p3 ? 292 : 512, r.fail, 30);
+  text(p3 ? 328 : 544, description.data(), 250);
+  text(p3 ? 580 : 794, r.pmonstre, 18);
+  text(p3 ? 600 : 816, r.client, 18);
+  put_le(bytes, p3 ? 168 : 96, static_cast<uint32_t>(r.temps), 3);
+  put_le(bytes, p3 ? 196 : 116, r.monstre, 1);
+  put_le(bytes, p3 ? 212 : 128, r.monstre, 1);
+  text(p3 ? 224 : 442, r.title, 30);
+  put_le(bytes, p3 ? 2028 : 3100, r.monstre, 1);
+  put_le(bytes, p3 ? 2124 : 2988, r.monstre, 1);
   return bytes;
+}
+
+std::string with_details_cleared(std::string bytes, game g) {
+  quest_record zero;
+  init_quest(zero);
+  return with_details(std::move(bytes), g, zero);
 }

@@ -85,4 +85,8 @@ enum class game { mhp3rd, mhfu };
 // a details file without keywords leaves them.
 std::string with_details_cleared(std::string bytes, game g);
 
+// `bytes` with the record's details written at the game's offsets, in the
+// writers' order, with every CR byte taken out of the description.
+std::string with_details(std::string bytes, game g, const quest_record& r);
+
 #endif  // ZELVIK_TEST_SUPPORT_H_
