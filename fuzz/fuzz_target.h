@@ -1,0 +1,52 @@
+// Shared plumbing of the fuzz targets: an input held in memory as a file,
+// and a quest file that lives only in memory. Each target defines
+// LLVMFuzzerTestOneInput; under libFuzzer that is the whole target, and
+// replay_main.cpp runs the same function over saved inputs in the test
+// suite.
+#ifndef ZELVIK_FUZZ_TARGET_H_
+#define ZELVIK_FUZZ_TARGET_H_
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "set.h"
+
+// A file in memory holding `data`, read from its start.
+inline int memory_file(const uint8_t* data, size_t size) {
+  int fd = memfd_create("zelvik-fuzz", MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  for (size_t done = 0; done < size;) {
+    ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) std::abort();
+    done += static_cast<size_t>(n);
+  }
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+// Points the quest file at an empty in-memory file; nothing is renamed.
+inline void memory_quest(quest_file& q) {
+  q.fd = memory_file(nullptr, 0);
+  q.position = 0;
+}
+
+inline int64_t file_size(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) std::abort();
+  return st.st_size;
+}
+
+// The readers print "No Set" lines; keep them out of the fuzzer's output.
+inline void quiet_stdout() {
+  static bool done = false;
+  if (!done && std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  done = true;
+}
+
+#endif  // ZELVIK_FUZZ_TARGET_H_
