@@ -110,6 +110,11 @@ run_result run_zelvik(const std::string& dir, const std::vector<std::string>& ar
                    static_cast<rlim_t>(options.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.memory_limit >= 0) {
+      rlimit limit{static_cast<rlim_t>(options.memory_limit),
+                   static_cast<rlim_t>(options.memory_limit)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     ::umask(static_cast<mode_t>(options.umask));
     // Opened before privileges drop: the build tree may lie where an
     // unprivileged user cannot reach it.

@@ -42,6 +42,7 @@ struct run_result {
 
 struct run_options {
   int64_t file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
+  int64_t memory_limit = -1;     // RLIMIT_AS in bytes, -1 for none
   int umask = 022;
   // Run as an unprivileged user even when the tests run as root, so that
   // permission bits are enforced.

@@ -244,3 +244,78 @@ TEST_F(ZelvikRun, ReadOnlyPlacesAreRespected) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZelvikRun, DevicesAndUnreadableInputs) {
+  run_result r = run({"-3", "out.pat", "/dev/null", "/dev/null"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tpl3, game::mhp3rd));
+
+  ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
+  ASSERT_EQ(chown(dir.path.c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(chmod((dir / "in.set").c_str(), 0), 0);
+  r = run({"-U", "user.pat", "in.set", "in.quest"}, {.unprivileged = true});
+  EXPECT_EQ(r.out, std::string(kBannerU) + "Fichier set inexistant\n");
+  EXPECT_EQ(r.status, 252);
+  ASSERT_EQ(chmod((dir / "in.set").c_str(), 0644), 0);
+  ASSERT_EQ(chmod((dir / "in.quest").c_str(), 0), 0);
+  r = run({"-U", "user.pat", "in.set", "in.quest"}, {.unprivileged = true});
+  EXPECT_EQ(r.out, std::string(kBannerU) + "Fichier details quête inexistant\n");
+  EXPECT_EQ(r.status, 251);
+}
+
+// Huge, odd and random inputs: the build completes or stops with a clear
+// message, within an address space far smaller than its input. (The
+// sanitizers reserve vast address ranges, so their builds run unlimited.)
+TEST_F(ZelvikRun, HostileInputsKeepMemoryBounded) {
+#if defined(__SANITIZE_ADDRESS__)
+  const run_options limited{};
+#else
+  const run_options limited{.memory_limit = 64 << 20};
+#endif
+
+  // Each input is made, written and freed before its run: a child
+  // process starts out with the memory of the process that forked it.
+  const struct {
+    const char* name;
+    void (*make)(const scratch_dir&);
+  } cases[] = {
+      {"100 MiB of item pairs",
+       [](const scratch_dir& d) {
+         std::string t = "1\nBEGIN SET:\nTORSE:\n1 2 3 4 5\nGANTS:\n0 0 0 0 0\nTAILLE:\n0 0 0 0 0\n"
+                         "JAMBES:\n0 0 0 0 0\nCASQUE:\n0 0 0 0 0\nARME:\n1 2 3 4 5 6\nOBJETS:\n2000000000\n";
+         t.reserve(100 << 20);
+         while (t.size() < (100 << 20)) t += "1234,5678\n";
+         write_file(d / "in.set", t);
+         write_file(d / "in.quest", "");
+       }},
+      {"100 MiB of 1 MiB lines with NUL bytes",
+       [](const scratch_dir& d) {
+         const std::string line = std::string(1 << 20, 'x') + "TITLE:" + std::string(1000, '\0') + "\n";
+         std::string t;
+         t.reserve(100 << 20);
+         while (t.size() < (90 << 20)) t += line;
+         t += "DESCRIPTION:\n" + std::string(10 << 20, 'd');
+         write_file(d / "in.set", "");
+         write_file(d / "in.quest", t);
+       }},
+      {"random bytes as both files",
+       [](const scratch_dir& d) {
+         std::string t = pattern_bytes(16 << 20, 77);
+         for (size_t i = 0; i < t.size(); i += 97) t[i] = '\n';
+         write_file(d / "in.set", t);
+         write_file(d / "in.quest", t);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make(dir);
+    run_result r = run({"-3", "out.pat", "in.set", "in.quest"}, limited);
+    const bool done = r.status == 0 && r.out.size() >= 5 && r.out.substr(r.out.size() - 5) == "Done\n";
+    const bool refused = r.status == 1 && r.out.find("Impossible de mettre plus de 5 sets\n") != std::string::npos;
+    EXPECT_TRUE(done || refused) << r.status << " " << r.out.substr(0, 200);
+  }
+}
+
+}  // namespace
