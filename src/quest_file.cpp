@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,13 @@ quest_status quest_create(quest_file& q, const char* path) {
     return quest_status::cannot_create;
   }
   q.path = path;
+  struct stat link;
+  if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* target = realpath(path, nullptr);
+    if (target == nullptr) return quest_status::cannot_create;
+    q.path = target;
+    std::free(target);
+  }
   std::string temp = directory_of(q.path) + "/.zelvik-XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return quest_status::cannot_create;

@@ -14,7 +14,8 @@
 
 struct quest_file {
   int fd = -1;
-  std::string path;       // the output path
+  std::string path;       // the file replaced: the output path, or the
+                          // file it links to
   std::string temp_path;  // the temporary file, while it exists
   int64_t position = 0;   // where the next write lands
   int write_errno = 0;    // first failed write, 0 if none
@@ -32,9 +33,10 @@ enum class quest_status {
   write_failed,   // a write, flush, close or rename failed
 };
 
-// Creates the temporary file for `path` in the same directory. Refuses an
-// output path that is a directory, is not a regular file, or is not
-// writable.
+// Creates the temporary file for `path` in the same directory (for a
+// symbolic link, beside the file it points to, which is what a build then
+// replaces). Refuses an output path that is a directory, is not a regular
+// file, or is not writable.
 quest_status quest_create(quest_file& q, const char* path);
 
 // Copies the whole template (an open descriptor) into the file, which then

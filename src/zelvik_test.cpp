@@ -200,6 +200,21 @@ TEST_F(ZelvikRun, OutputThatCannotBeCreated) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "out.pat"}));
 }
 
+TEST_F(ZelvikRun, OutputThroughASymbolicLinkReplacesItsTarget) {
+  std::filesystem::create_directory(dir / "quests");
+  write_file(dir / "quests/real.pat", "old");
+  std::filesystem::create_symlink("quests/real.pat", dir / "link.pat");
+  ASSERT_EQ(run({"-3", "link.pat", "in.set", "in.quest"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.pat"));
+  EXPECT_EQ(read_file(dir / "quests/real.pat"), with_details_cleared(tpl3, game::mhp3rd));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set", "link.pat", "quests"}));
+  // A link to nowhere is refused rather than replaced.
+  std::filesystem::create_symlink("quests/none/x.pat", dir / "dangling.pat");
+  run_result r = run({"-3", "dangling.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.status, 253);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.pat"));
+}
+
 TEST_F(ZelvikRun, PermissionsAreKeptOrTakenFromTheUmask) {
   ASSERT_EQ(chown(dir.path.c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
   run_options user{.umask = 027, .unprivileged = true};
