@@ -85,12 +85,16 @@ int run_build(const game_profile& game, const char* output_path,
     std::puts("Fichier set inexistant");
     return kStatusNoSetFile;
   }
+  set_in->name = set_path;
+  set_in->warnings = stderr;
   auto details_in = std::make_unique<text_stream>();
   if (!text_open(*details_in, details_path)) {
     std::puts("Fichier details quête inexistant");
     return kStatusNoDetailsFile;
   }
 
+  details_in->name = details_path;
+  details_in->warnings = stderr;
   if (read_sets(*set_in, out, sets, game.write_slot) ==
       set_stage_status::too_many_sets) {
     std::puts("Impossible de mettre plus de 5 sets");

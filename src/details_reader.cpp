@@ -1,7 +1,8 @@
 // The details reader: keyword lines, each followed by the value its reader
 // takes. Every line is upper-cased and run through all nine keyword tests
 // in order; each test that succeeds reads its value at once, from the
-// lines after the keyword line.
+// lines after the keyword line. Wherever a field is left as it was or a
+// line is read in a role it was not written for, a warning names the line.
 #include <cstring>
 #include <string>
 
@@ -12,41 +13,106 @@ namespace {
 
 constexpr size_t kLineSize = 100;
 
+const char* const kContained[] = {"TITLE:", "TEMPS:", "CLIENT:", "FAIL:", "WIN:", "DESCRIPTION:", "ETOILES:"};
+
+// The first keyword that `line` would trigger if it were read as a keyword
+// line, or null.
+const char* keyword_in(std::string_view line) {
+  const std::string up = str_toupper(line.substr(0, line.find('\0')));
+  if (up == "MONSTRE:\n") return "MONSTRE:";
+  if (up == "PMONSTRE:\n") return "PMONSTRE:";
+  for (const char* k : kContained) {
+    if (up.find(k) != std::string::npos) return k;
+  }
+  return nullptr;
+}
+
+bool is_blank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+}
+
+std::string found_next(text_stream& in) {
+  return text_peek(in) == kEndOfFile ? "the end of the file" : quoted(text_preview(in, 61));
+}
+
 // Reads one line of at most width - 1 characters as a text value. A value
 // that ended with its line end keeps every character before it; one that
 // reached the width loses its last character, so at most width - 2 stay;
 // one cut short by the end of the file keeps all it read. The field is
 // cleared first, so no byte of an earlier value survives; at the end of
 // the file nothing is read and the field stays as it was.
-void read_text(char* field, size_t width, text_stream& in) {
+void read_text(char* field, size_t width, text_stream& in, const char* keyword) {
   char value[kLineSize];
+  const int64_t line = in.line;
   size_t n = text_read_line(in, value, width);
-  if (n == 0) return;
+  if (n == 0) {
+    text_warn(in, text_last_line(in), "%s has no value before the end of the file", keyword);
+    return;
+  }
   std::memset(field, 0, width);
   std::memcpy(field, value, n);
-  if (value[n - 1] == '\n' || n == width - 1) field[n - 1] = '\0';
+  const bool line_end = value[n - 1] == '\n';
+  if (line_end || n == width - 1) field[n - 1] = '\0';
+  if (!line_end && n == width - 1) {
+    const std::string rest = text_preview(in, 61);
+    if (rest.empty()) {
+      text_warn(in, line, "%s the text is cut to %zu characters; the one after them is dropped", keyword, width - 2);
+    } else {
+      text_warn(in, line, "%s the text is cut to %zu characters; the one after them is dropped and the rest, %s, is read as a keyword line",
+                keyword, width - 2, quoted(rest).c_str());
+    }
+  }
+  if (const char* k = keyword_in(std::string_view(value, n))) {
+    text_warn(in, line, "%s the value %s holds the keyword %s; it is taken as text, not as a keyword",
+              keyword, quoted(std::string_view(value, n)).c_str(), k);
+  }
+}
+
+// Reports a number reader that found no number.
+void warn_not_a_number(text_stream& in, const char* keyword) {
+  if (text_peek(in) == kEndOfFile) {
+    text_warn(in, text_last_line(in), "%s has no value before the end of the file", keyword);
+  } else {
+    text_warn(in, in.line, "%s the value is not a number (found %s); the field keeps its value", keyword,
+              found_next(in).c_str());
+  }
 }
 
 }  // namespace
 
 void init_quest(quest_record& record) { std::memset(&record, 0, sizeof record); }
 
-void recup_title(quest_record& r, text_stream& in) { read_text(r.title, kTitleSize, in); }
-void recup_win(quest_record& r, text_stream& in) { read_text(r.win, kWinSize, in); }
-void recup_fail(quest_record& r, text_stream& in) { read_text(r.fail, kFailSize, in); }
-void recup_pmonstre(quest_record& r, text_stream& in) { read_text(r.pmonstre, kPmonstreSize, in); }
-void recup_client(quest_record& r, text_stream& in) { read_text(r.client, kClientSize, in); }
+void recup_title(quest_record& r, text_stream& in) { read_text(r.title, kTitleSize, in, "TITLE:"); }
+void recup_win(quest_record& r, text_stream& in) { read_text(r.win, kWinSize, in, "WIN:"); }
+void recup_fail(quest_record& r, text_stream& in) { read_text(r.fail, kFailSize, in, "FAIL:"); }
+void recup_pmonstre(quest_record& r, text_stream& in) { read_text(r.pmonstre, kPmonstreSize, in, "PMONSTRE:"); }
+void recup_client(quest_record& r, text_stream& in) { read_text(r.client, kClientSize, in, "CLIENT:"); }
 
 void recup_temps(quest_record& r, text_stream& in) {
   int32_t minutes;
   if (text_scan_int_space(in, &minutes)) {
     r.temps = static_cast<int32_t>(static_cast<uint32_t>(minutes) * 1800u);
+  } else {
+    warn_not_a_number(in, "TEMPS:");
   }
 }
 
-void recup_monstre(quest_record& r, text_stream& in) { text_scan_hex(in, &r.monstre); }
+void recup_monstre(quest_record& r, text_stream& in) {
+  if (!text_scan_hex(in, &r.monstre)) {
+    warn_not_a_number(in, "MONSTRE:");
+    return;
+  }
+  const std::string rest = text_preview(in, 61);
+  if (!is_blank(rest)) {
+    text_warn(in, in.line,
+              "MONSTRE: the hexadecimal number ends before %s, which is then read as a keyword line",
+              quoted(rest).c_str());
+  }
+}
 
-void recup_etoile(quest_record& r, text_stream& in) { text_scan_int_space(in, &r.etoiles); }
+void recup_etoile(quest_record& r, text_stream& in) {
+  if (!text_scan_int_space(in, &r.etoiles)) warn_not_a_number(in, "ETOILES:");
+}
 
 // Everything to the end of the file is description text. At most
 // kDescriptionSize - 1 bytes are kept, then the terminator; a final line
@@ -55,37 +121,70 @@ void recup_description(quest_record& r, text_stream& in) {
   constexpr size_t kKept = kDescriptionSize - 1;
   size_t n = 0;
   int last = 0;
+  int64_t cut_line = 0;
+  std::string line;  // the start of the current line, for keyword warnings
   for (int c; (c = text_getc(in)) != kEndOfFile; ++n, last = c) {
     if (n == 0) std::memset(r.description, 0, sizeof r.description);
     if (n < kKept) r.description[n] = static_cast<char>(c);
+    if (n == kKept) cut_line = in.line - (c == '\n' ? 1 : 0);
+    if (line.size() < kLineSize - 1) line.push_back(static_cast<char>(c));
+    if (c != '\n') continue;
+    if (const char* k = keyword_in(line)) {
+      text_warn(in, in.line - 1, "%s after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)", k);
+    }
+    line.clear();
+  }
+  if (!line.empty()) {
+    if (const char* k = keyword_in(line)) {
+      text_warn(in, text_last_line(in), "%s after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)", k);
+    }
   }
   if (n == 0) return;
   if (n <= kKept && last == '\n') {
     r.description[n - 1] = '\0';
   } else {
     r.description[n < kKept ? n : kKept] = '\0';
+    const size_t dropped = n - kKept - (last == '\n' ? 1 : 0);
+    if (n > kKept && dropped > 0) {
+      text_warn(in, cut_line, "DESCRIPTION: the text is cut to %zu bytes; %zu more are dropped", kKept, dropped);
+    }
   }
 }
 
 bool read_details(text_stream& in, quest_record& r) {
   bool met_description = false;
   char line[kLineSize];
-  while (text_read_line(in, line, sizeof line) > 0) {
+  for (;;) {
+    const int64_t at = in.line;
+    const size_t length = text_read_line(in, line, sizeof line);
+    if (length == 0) break;
     const std::string up = str_toupper(line);
     auto has = [&up](const char* keyword) { return up.find(keyword) != std::string::npos; };
-    if (has("TITLE:")) recup_title(r, in);
-    if (has("TEMPS:")) recup_temps(r, in);
-    if (up == "MONSTRE:\n") recup_monstre(r, in);
-    if (has("CLIENT:")) recup_client(r, in);
-    if (has("FAIL:")) recup_fail(r, in);
-    if (has("WIN:")) recup_win(r, in);
-    if (up == "PMONSTRE:\n") recup_pmonstre(r, in);
-    if (has("DESCRIPTION:")) {
+    int matched = 0;
+    auto test = [&matched](bool hit) { return matched += hit, hit; };
+    if (test(has("TITLE:"))) recup_title(r, in);
+    if (test(has("TEMPS:"))) recup_temps(r, in);
+    if (test(up == "MONSTRE:\n")) recup_monstre(r, in);
+    if (test(has("CLIENT:"))) recup_client(r, in);
+    if (test(has("FAIL:"))) recup_fail(r, in);
+    if (test(has("WIN:"))) recup_win(r, in);
+    if (test(up == "PMONSTRE:\n")) recup_pmonstre(r, in);
+    if (test(has("DESCRIPTION:"))) {
       recup_description(r, in);
       met_description = true;
     }
-    if (has("ETOILES:")) recup_etoile(r, in);
+    if (test(has("ETOILES:"))) recup_etoile(r, in);
+    if (matched > 1) {
+      text_warn(in, at, "this line holds %d keywords; each reads its value from the lines after it, in turn", matched);
+    }
+    if (matched == 0 && !is_blank(std::string_view(line, length))) {
+      const std::string trimmed = str_toupper(std::string_view(line, length));
+      const bool near_monster = trimmed.find("MONSTRE:") != std::string::npos;
+      text_warn(in, at, "this line matches no keyword and is ignored: %s%s", quoted(std::string_view(line, length)).c_str(),
+                near_monster ? " (MONSTRE: and PMONSTRE: must stand alone on their line, without blanks)" : "");
+    }
   }
+  text_warn_ctrl_z(in);
   return met_description;
 }
 

@@ -14,6 +14,7 @@ struct details_case {
   std::string text;
   std::function<void(quest_record&)> expect;  // applied to a zero record
   bool description = false;                   // a DESCRIPTION: line was met
+  std::string warnings = "";                  // what a build prints on standard error
 };
 
 void set_text(char* field, size_t size, const std::string& value) {
@@ -25,7 +26,10 @@ void set_text(char* field, size_t size, const std::string& value) {
 std::vector<details_case> details_cases() {
   const std::string a31(31, 'A');
   return {
-      {"no keywords", "hello\nworld\n", [](quest_record&) {}},
+      {"no keywords", "hello\nworld\n", [](quest_record&) {},
+       false,
+       "in.quest:1: warning: this line matches no keyword and is ignored: \"hello\"\n"
+       "in.quest:2: warning: this line matches no keyword and is ignored: \"world\"\n"},
       {"every keyword",
        "TITLE:\nTraining\nTEMPS:\n50\nMONSTRE:\n1f\nETOILES:\n6\nCLIENT:\nGuild\nPMONSTRE:\nRathalos\n"
        "WIN:\nSlay it\nFAIL:\nTime out\nDESCRIPTION:\nLine one\nLine two\n",
@@ -56,28 +60,55 @@ std::vector<details_case> details_cases() {
        [](quest_record& r) {
          SET(fail, "failed");
          SET(win, "won");
-       }},
-      {"keyword on the last line", "TITLE:\nX\nTITLE:", [](quest_record& r) { SET(title, "X"); }},
+       },
+       false,
+       "in.quest:1: warning: this line holds 2 keywords; each reads its value from the lines after it, in turn\n"},
+      {"keyword on the last line", "TITLE:\nX\nTITLE:", [](quest_record& r) { SET(title, "X"); },
+       false,
+       "in.quest:3: warning: TITLE: has no value before the end of the file\n"},
       {"whole-line monster keywords", "PMONSTRE:\nP\nMONSTRE:\n2a\nMONSTRE: \n3b\nPMONSTRE: \nQ\n",
        [](quest_record& r) {
          SET(pmonstre, "P");
          r.monstre = 0x2a;
-       }},
+       },
+       false,
+       "in.quest:5: warning: this line matches no keyword and is ignored: \"MONSTRE: \" (MONSTRE: and PMONSTRE: must stand alone on their line, without blanks)\n"
+       "in.quest:6: warning: this line matches no keyword and is ignored: \"3b\"\n"
+       "in.quest:7: warning: this line matches no keyword and is ignored: \"PMONSTRE: \" (MONSTRE: and PMONSTRE: must stand alone on their line, without blanks)\n"
+       "in.quest:8: warning: this line matches no keyword and is ignored: \"Q\"\n"},
       {"monster 31 is hexadecimal", "MONSTRE:\n31\n", [](quest_record& r) { r.monstre = 49; }},
-      {"a CLIENT: line read as the monster", "MONSTRE:\nCLIENT:\nX\n", [](quest_record& r) { r.monstre = 12; }},
+      {"a CLIENT: line read as the monster", "MONSTRE:\nCLIENT:\nX\n", [](quest_record& r) { r.monstre = 12; },
+       false,
+       "in.quest:2: warning: MONSTRE: the hexadecimal number ends before \"LIENT:\", which is then read as a keyword line\n"
+       "in.quest:2: warning: this line matches no keyword and is ignored: \"LIENT:\"\n"
+       "in.quest:3: warning: this line matches no keyword and is ignored: \"X\"\n"},
       {"a DESCRIPTION: line read as the monster", "MONSTRE:\nDESCRIPTION:\nabc\n",
-       [](quest_record& r) { r.monstre = 222; }},
+       [](quest_record& r) { r.monstre = 222; },
+       false,
+       "in.quest:2: warning: MONSTRE: the hexadecimal number ends before \"SCRIPTION:\", which is then read as a keyword line\n"
+       "in.quest:2: warning: this line matches no keyword and is ignored: \"SCRIPTION:\"\n"
+       "in.quest:3: warning: this line matches no keyword and is ignored: \"abc\"\n"},
       {"time after blank lines, then text after the number", "TEMPS:\n\n\n50 min\nTITLE:\nT\n",
        [](quest_record& r) {
          r.temps = 90000;
          SET(title, "T");
-       }},
+       },
+       false,
+       "in.quest:4: warning: this line matches no keyword and is ignored: \"min\"\n"},
       {"a time that is not a number keeps the earlier one", "TEMPS:\n5\nTEMPS:\nsoon\n",
-       [](quest_record& r) { r.temps = 9000; }},
+       [](quest_record& r) { r.temps = 9000; },
+       false,
+       "in.quest:4: warning: TEMPS: the value is not a number (found \"soon\"); the field keeps its value\n"
+       "in.quest:4: warning: this line matches no keyword and is ignored: \"soon\"\n"},
       {"a number keyword followed by a keyword line", "TEMPS:\nTITLE:\nabc\n",
-       [](quest_record& r) { SET(title, "abc"); }},
+       [](quest_record& r) { SET(title, "abc"); },
+       false,
+       "in.quest:2: warning: TEMPS: the value is not a number (found \"TITLE:\"); the field keeps its value\n"},
       {"a text keyword takes a keyword line as its text", "TITLE:\nTEMPS:\n5\n",
-       [](quest_record& r) { SET(title, "TEMPS:"); }},
+       [](quest_record& r) { SET(title, "TEMPS:"); },
+       false,
+       "in.quest:2: warning: TITLE: the value \"TEMPS:\" holds the keyword TEMPS:; it is taken as text, not as a keyword\n"
+       "in.quest:3: warning: this line matches no keyword and is ignored: \"5\"\n"},
       {"a blank value empties the field", "TITLE:\nOld\nTITLE:\n\nTEMPS:\n1\n",
        [](quest_record& r) { r.temps = 1800; }},
       {"last text without a line end keeps every character", "CLIENT:\nABC",
@@ -88,7 +119,9 @@ std::vector<details_case> details_cases() {
        [a31](quest_record& r) {
          SET(title, a31.substr(0, 30));
          r.temps = 9000;
-       }},
+       },
+       false,
+       "in.quest:2: warning: TITLE: the text is cut to 30 characters; the one after them is dropped and the rest, \"TEMPS:\", is read as a keyword line\n"},
       {"texts at their widths",
        "WIN:\n" + std::string(32, 'w') + "\nFAIL:\n" + std::string(29, 'f') + "\nPMONSTRE:\n" +
            std::string(17, 'p') + "",
@@ -96,13 +129,19 @@ std::vector<details_case> details_cases() {
          SET(win, std::string(32, 'w'));
          SET(fail, std::string(28, 'f'));
          SET(pmonstre, std::string(16, 'p'));
-       }},
+       },
+       false,
+       "in.quest:4: warning: FAIL: the text is cut to 28 characters; the one after them is dropped\n"
+       "in.quest:6: warning: PMONSTRE: the text is cut to 16 characters; the one after them is dropped\n"},
       {"NUL bytes in a value", std::string("TITLE:\n\0AB\0\nCLIENT:\n\0", 22),
        [](quest_record& r) {
          SET(title, std::string("\0AB\0", 4));
          SET(client, std::string("\0", 1));
        }},
-      {"a NUL byte hides the rest of a keyword line", std::string("TI\0TLE:\nX\n", 10), [](quest_record&) {}},
+      {"a NUL byte hides the rest of a keyword line", std::string("TI\0TLE:\nX\n", 10), [](quest_record&) {},
+       false,
+       "in.quest:1: warning: this line matches no keyword and is ignored: \"TI\\x00TLE:\"\n"
+       "in.quest:2: warning: this line matches no keyword and is ignored: \"X\"\n"},
       {"numbers that do not fit keep their low 32 bits", "ETOILES:\n4294967299\nTEMPS:\n4294967297\nMONSTRE:\n1234567890\n",
        [](quest_record& r) {
          r.etoiles = 3;
@@ -119,7 +158,8 @@ std::vector<details_case> details_cases() {
          r.etoiles = 2;
          SET(description, "abc\nETOILES:\n3");
        },
-       true},
+       true,
+       "in.quest:5: warning: ETOILES: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"},
       {"description without a final line end", "DESCRIPTION:\nab\ncd", [](quest_record& r) { SET(description, "ab\ncd"); },
        true},
       {"description with lone CRs", "DESCRIPTION:\na\rb\r\rc\r\r\n", [](quest_record& r) { SET(description, "a\rb\r\rc\r"); },
@@ -127,10 +167,13 @@ std::vector<details_case> details_cases() {
       {"description keyword at the end of the file", "TITLE:\nT\nDESCRIPTION:\n", [](quest_record& r) { SET(title, "T"); },
        true},
       {"a long description keeps 249 bytes", "DESCRIPTION:\n" + std::string(300, 'd') + "\n",
-       [](quest_record& r) { SET(description, std::string(249, 'd')); }, true},
+       [](quest_record& r) { SET(description, std::string(249, 'd')); }, true,
+       "in.quest:2: warning: DESCRIPTION: the text is cut to 249 bytes; 51 more are dropped\n"},
       {"249 bytes and a line end", "DESCRIPTION:\n" + std::string(249, 'e') + "\n",
        [](quest_record& r) { SET(description, std::string(249, 'e')); }, true},
-      {"Ctrl-Z ends the file", "TITLE:\nA\x1a" "B\nTEMPS:\n3\n", [](quest_record& r) { SET(title, "A"); }},
+      {"Ctrl-Z ends the file", "TITLE:\nA\x1a" "B\nTEMPS:\n3\n", [](quest_record& r) { SET(title, "A"); },
+       false,
+       "in.quest:2: warning: a Ctrl-Z byte ends the file here; the text after it is not read\n"},
   };
 }
 
@@ -176,9 +219,11 @@ TEST(DetailsReader, QuestFilesCarryTheDetails) {
     build_result b3 = build_quest(dir, "-3", "0\n", c.text);
     EXPECT_EQ(b3.run.status, 0);
     EXPECT_EQ(b3.output, with_details(tpl3, game::mhp3rd, want));
+    EXPECT_EQ(b3.run.err, c.warnings);
     build_result bU = build_quest(dir, "-U", "0\n", c.text);
     EXPECT_EQ(bU.run.status, 0);
     EXPECT_EQ(bU.output, with_details(tplU, game::mhfu, want));
+    EXPECT_EQ(bU.run.err, c.warnings);
   }
 }
 

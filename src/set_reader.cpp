@@ -1,7 +1,9 @@
 // The set file reader: a count line, then one block per set, each a fixed
 // sequence of labelled groups of numbers. Labels are compared whole, line
 // end included, on the upper-cased line; values are read with "%d "/"%d\n"
-// so that they may be spread over lines.
+// so that they may be spread over lines. Wherever the file leaves a field
+// at zero or a line is read in a role it was not written for, a warning
+// names the line.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -15,31 +17,87 @@ namespace {
 
 constexpr size_t kLineSize = 100;
 
-// One keyword line, upper-cased; empty at the end of the file.
-std::string read_keyword_line(text_stream& in) {
-  char line[kLineSize];
-  text_read_line(in, line, sizeof line);
-  return str_toupper(line);
+struct keyword_line {
+  int64_t line;      // where it began
+  size_t length;     // characters read; 0 at the end of the file
+  std::string text;  // as read
+  std::string upper;
+};
+
+keyword_line read_keyword_line(text_stream& in) {
+  char buffer[kLineSize];
+  keyword_line k;
+  k.line = in.line;
+  k.length = text_read_line(in, buffer, sizeof buffer);
+  k.text.assign(buffer, k.length);
+  k.upper = str_toupper(buffer);
+  return k;
 }
 
-void read_piece(int32_t* values, int count, text_stream& in, int64_t position) {
+std::string found(const keyword_line& k) {
+  if (k.length == 0) return "the end of the file";
+  if (k.text == "\n") return "a blank line";
+  return quoted(k.text);
+}
+
+std::string found_next(text_stream& in) {
+  return text_peek(in) == kEndOfFile ? "the end of the file" : quoted(text_preview(in, 61));
+}
+
+bool is_blank(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
+
+bool starts_number(int c) { return (c >= '0' && c <= '9') || c == '-' || c == '+'; }
+
+// `text` without blanks around it, upper-cased.
+std::string trimmed_upper(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t\r\n\v\f");
+  if (first == std::string::npos) return "";
+  size_t last = text.find_last_not_of(" \t\r\n\v\f");
+  return str_toupper(std::string_view(text).substr(first, last - first + 1));
+}
+
+void read_piece(int32_t* values, int count, text_stream& in, int64_t position,
+                const char* label) {
   text_seek(in, position);
-  for (int i = 0; i < count; ++i) text_scan_int_space(in, &values[i]);
+  for (int i = 0; i < count; ++i) {
+    if (!text_scan_int_space(in, &values[i])) {
+      text_warn(in, in.line, "%s value %d of %d is not a number (found %s); it and the rest stay zero",
+                label, i + 1, count, found_next(in).c_str());
+      return;
+    }
+  }
+  if (starts_number(text_peek(in))) {
+    text_warn(in, in.line, "%s takes %d values; the rest, %s, is read as the next line of the set",
+              label, count, quoted(text_preview(in, 61)).c_str());
+  }
 }
 
 // strtol's reading of the whole first line: leading blanks, a sign, then
 // decimal digits; the rest of the line, whatever its length, is consumed.
 // The value saturates far above any count that is accepted.
 long read_count_line(text_stream& in) {
-  int c = text_getc(in);
-  while (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r') c = text_getc(in);
+  std::string line;
+  auto next = [&] {
+    int c = text_getc(in);
+    if (c != kEndOfFile && line.size() < 61) line.push_back(static_cast<char>(c));
+    return c;
+  };
+  int c = next();
+  while (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r') c = next();
   bool negative = c == '-';
-  if (c == '+' || c == '-') c = text_getc(in);
+  if (c == '+' || c == '-') c = next();
   long value = 0;
-  for (; c >= '0' && c <= '9'; c = text_getc(in)) {
+  for (; c >= '0' && c <= '9'; c = next()) {
     if (value < INT_MAX) value = value * 10 + (c - '0');
   }
-  while (c != '\n' && c != kEndOfFile) c = text_getc(in);
+  size_t number_end = line.size() - (c == kEndOfFile ? 0 : 1);
+  while (c != '\n' && c != kEndOfFile) c = next();
+  if (!is_blank(line.substr(number_end))) {
+    text_warn(in, 1, "the count line holds more than the count: %s; only the number %ld is read",
+              quoted(line).c_str(), negative ? -value : value);
+  }
   return negative ? -value : value;
 }
 
@@ -47,29 +105,58 @@ long read_count_line(text_stream& in) {
 
 void init_set(set_record& record) { std::memset(&record, 0, sizeof record); }
 
-void recup_torse(set_record& r, text_stream& in, int64_t p) { read_piece(r.torse, 5, in, p); }
-void recup_gants(set_record& r, text_stream& in, int64_t p) { read_piece(r.gants, 5, in, p); }
-void recup_taille(set_record& r, text_stream& in, int64_t p) { read_piece(r.taille, 5, in, p); }
-void recup_jambes(set_record& r, text_stream& in, int64_t p) { read_piece(r.jambes, 5, in, p); }
-void recup_casque(set_record& r, text_stream& in, int64_t p) { read_piece(r.casque, 5, in, p); }
-void recup_arme(set_record& r, text_stream& in, int64_t p) { read_piece(r.arme, 6, in, p); }
+void recup_torse(set_record& r, text_stream& in, int64_t p) { read_piece(r.torse, 5, in, p, "TORSE:"); }
+void recup_gants(set_record& r, text_stream& in, int64_t p) { read_piece(r.gants, 5, in, p, "GANTS:"); }
+void recup_taille(set_record& r, text_stream& in, int64_t p) { read_piece(r.taille, 5, in, p, "TAILLE:"); }
+void recup_jambes(set_record& r, text_stream& in, int64_t p) { read_piece(r.jambes, 5, in, p, "JAMBES:"); }
+void recup_casque(set_record& r, text_stream& in, int64_t p) { read_piece(r.casque, 5, in, p, "CASQUE:"); }
+void recup_arme(set_record& r, text_stream& in, int64_t p) { read_piece(r.arme, 6, in, p, "ARME:"); }
 
 void recup_objets(set_record& record, text_stream& in, int64_t) {
   char line[kLineSize];
-  text_read_line(in, line, sizeof line);
-  long count = std::strtol(line, nullptr, 10);
+  const int64_t count_line = in.line;
+  size_t length = text_read_line(in, line, sizeof line);
+  char* end;
+  long count = std::strtol(line, &end, 10);
+  if (length == 0) {
+    text_warn(in, count_line, "the file ends where the item count is due; no item is read");
+  } else if (end == line) {
+    text_warn(in, count_line, "the item count %s is not a number; no item is read", quoted(line).c_str());
+  } else if (!is_blank(end)) {
+    text_warn(in, count_line,
+              "the item count line holds more than the count: %s; the items on it are lost "
+              "(put each item on a line of its own after the count)",
+              quoted(line).c_str());
+  }
   record.nb_objets = static_cast<int32_t>(count < 0 ? 0 : count < kMaxObjets ? count : kMaxObjets);
+  long dropped = 0;
+  bool id_failed = false;
   for (long i = 0; i < count; ++i) {
-    if (i < kMaxObjets) {
-      text_scan_int_space(in, &record.objets[i].id);
-      text_scan_comma_int(in, &record.objets[i].qty);
-      continue;
-    }
     // Pairs beyond the record's room are read and dropped, up to the
     // first one that does not begin with a number.
-    objet dropped;
-    if (!text_scan_int_space(in, &dropped.id)) break;
-    text_scan_comma_int(in, &dropped.qty);
+    objet dropped_pair;
+    objet& pair = i < kMaxObjets ? record.objets[i] : dropped_pair;
+    const bool have_id = text_scan_int_space(in, &pair.id);
+    if (!have_id) {
+      if (!id_failed) {
+        text_warn(in, in.line, "item %ld of %ld is not a number (found %s); the items from it on stay zero",
+                  i + 1, count, found_next(in).c_str());
+      }
+      id_failed = true;
+      if (i >= kMaxObjets) break;
+    }
+    const bool comma = text_peek(in) == ',';
+    if (!text_scan_comma_int(in, &pair.qty) && have_id) {
+      text_warn(in, in.line,
+                comma ? "item %ld: the quantity is not a number (found %s); it stays zero"
+                      : "item %ld: no comma after the item number (found %s); its quantity stays zero",
+                i + 1, found_next(in).c_str());
+    }
+    if (i >= kMaxObjets) ++dropped;
+  }
+  if (dropped > 0) {
+    text_warn(in, count_line, "the item count is %ld but a set holds %d items; the %ld read after the %dth are dropped",
+              count, kMaxObjets, dropped, kMaxObjets);
   }
 }
 
@@ -89,17 +176,64 @@ set_stage_status read_sets(text_stream& in, quest_file& out,
   long count = read_count_line(in);
   if (count > kSlots) return set_stage_status::too_many_sets;
   for (int slot = 0; slot < count; ++slot) {
-    if (read_keyword_line(in).find("BEGIN SET:") == std::string::npos) {
+    const keyword_line header = read_keyword_line(in);
+    if (header.upper.find("BEGIN SET:") == std::string::npos) {
+      text_warn(in, header.length > 0 ? header.line : text_last_line(in), "set %d does not begin with a \"BEGIN SET:\" line (found %s); the slot is skipped",
+                slot + 1, found(header).c_str());
       std::printf("No Set %d\n", slot + 1);
       continue;
     }
+    bool ended = false;  // the file ended inside the block: said once
     for (const auto& piece : kPieces) {
-      if (read_keyword_line(in) == piece.label) {
+      const keyword_line label = read_keyword_line(in);
+      if (label.upper == piece.label) {
         piece.read(sets[slot], in, text_tell(in));
+        continue;
       }
+      const std::string due(piece.label, std::strlen(piece.label) - 1);
+      if (label.length == 0) {
+        if (!ended) {
+          text_warn(in, text_last_line(in), "set %d: the file ends where \"%s\" is due; the rest of the set stays zero",
+                    slot + 1, due.c_str());
+        }
+        ended = true;
+        continue;
+      }
+      const std::string bare = trimmed_upper(label.text);
+      const char* hint = "";
+      if (bare == due) {
+        hint = "; the label must stand alone on its line, without blanks";
+      } else {
+        for (const auto& other : kPieces) {
+          if (bare + "\n" == other.label) hint = "; the block is out of step since an earlier line";
+        }
+      }
+      text_warn(in, label.line, "set %d: expected \"%s\" (found %s)%s; the piece stays zero", slot + 1,
+                due.c_str(), found(label).c_str(), hint);
     }
     write(sets[slot], out, slot);
-    read_keyword_line(in);
+    const keyword_line end = read_keyword_line(in);
+    if (end.upper.find("BEGIN SET:") != std::string::npos) {
+      text_warn(in, end.line, "this line is read as the end of set %d, so the block it begins is lost%s", slot + 1,
+                sets[slot].nb_objets == 0 ? " (after an item count of 0, leave a blank line)" : "");
+    } else if (!is_blank(end.text)) {
+      text_warn(in, end.line, "the rest of the line after set %d's last item, %s, is ignored", slot + 1,
+                quoted(end.text).c_str());
+    }
   }
+  // Blocks after the announced ones are never read; say so.
+  if (in.warnings != nullptr && count >= 0) {
+    long extra = 0;
+    int64_t first = 0;
+    for (keyword_line k = read_keyword_line(in); k.length > 0; k = read_keyword_line(in)) {
+      if (k.upper.find("BEGIN SET:") == std::string::npos) continue;
+      if (extra++ == 0) first = k.line;
+    }
+    if (extra > 0) {
+      text_warn(in, first, "%ld more \"BEGIN SET:\" block%s after the %ld the count line announces %s not read",
+                extra, extra == 1 ? "" : "s", count, extra == 1 ? "is" : "are");
+    }
+  }
+  text_warn_ctrl_z(in);
   return set_stage_status::ok;
 }

@@ -84,6 +84,7 @@ struct reader_case {
   std::string text;
   slots expected;
   std::string messages;  // what the set stage prints after the banner
+  std::string warnings;  // what it prints on standard error
 };
 
 std::string items_pairs(int from, int count) {
@@ -95,30 +96,66 @@ std::string items_pairs(int from, int count) {
 std::vector<reader_case> reader_cases() {
   const std::string items1 = "OBJETS:\n3\n300,10\n301,11\n302,12\n";
   return {
-      {"count 0", "0\n" + B1, {}, ""},
+      {"count 0", "0\n" + B1, {}, "",
+           "in.set:2: warning: 1 more \"BEGIN SET:\" block after the 0 the count line announces is not read\n"},
       {"empty file", "", {}, ""},
       {"five blocks", "5\n" + B1 + B2 + B3 + B4 + B5, {S1, S2, S3, S4, S5}, ""},
-      {"two blocks leave the other slots", "2\n" + B1 + B2 + B3, {S1, S2}, ""},
-      {"five announced, four given", "5\n" + B1 + B2 + B3 + B4, {S1, S2, S3, S4}, "No Set 5\n"},
-      {"file ends after a header", "2\nBEGIN SET: 1\n", {empty_set()}, "No Set 2\n"},
+      {"two blocks leave the other slots", "2\n" + B1 + B2 + B3, {S1, S2}, "",
+           "in.set:38: warning: 1 more \"BEGIN SET:\" block after the 2 the count line announces is not read\n"},
+      {"five announced, four given", "5\n" + B1 + B2 + B3 + B4, {S1, S2, S3, S4}, "No Set 5\n",
+           "in.set:73: warning: set 5 does not begin with a \"BEGIN SET:\" line (found the end of the file); the slot is skipped\n"},
+      {"file ends after a header", "2\nBEGIN SET: 1\n", {empty_set()}, "No Set 2\n",
+           "in.set:2: warning: set 1: the file ends where \"TORSE:\" is due; the rest of the set stays zero\n"
+           "in.set:2: warning: set 2 does not begin with a \"BEGIN SET:\" line (found the end of the file); the slot is skipped\n"},
       {"CR LF line ends", with_crlf("3\n" + B1 + B2 + B3), {S1, S2, S3}, ""},
       {"count line with a blank and a CR LF", "2 \r\n" + B1 + B2, {S1, S2}, ""},
       {"count written 02", "02\n" + B1 + B2, {S1, S2}, ""},
-      {"blank line where a header is due", "2\n\n" + B1, {std::nullopt, S1}, "No Set 1\n"},
+      {"count line with text after the count", "2 sets\r\n" + B1 + B2, {S1, S2}, "",
+       "in.set:1: warning: the count line holds more than the count: \"2 sets\"; only the number 2 is read\n"},
+      {"blank line where a header is due", "2\n\n" + B1, {std::nullopt, S1}, "No Set 1\n",
+           "in.set:2: warning: set 1 does not begin with a \"BEGIN SET:\" line (found a blank line); the slot is skipped\n"},
       {"lower case labels and headers", lower("2\n" + B1 + block_text(S2, "  Begin Set: #2 (lance)")),
        {S1, S2}, ""},
       {"label with a trailing blank", "2\n" + replaced(B1, "GANTS:\n", "GANTS: \n") + B2,
-       {only_torse(S1)}, "No Set 2\n"},
-      {"indented TORSE", "1\n" + replaced(B1, "TORSE:\n", "  TORSE:\n"), {empty_set()}, ""},
+       {only_torse(S1)}, "No Set 2\n",
+           "in.set:5: warning: set 1: expected \"GANTS:\" (found \"GANTS: \"); the label must stand alone on its line, without blanks; the piece stays zero\n"
+           "in.set:6: warning: set 1: expected \"TAILLE:\" (found \"1101 1102 1103 1104 1105\"); the piece stays zero\n"
+           "in.set:7: warning: set 1: expected \"JAMBES:\" (found \"TAILLE:\"); the block is out of step since an earlier line; the piece stays zero\n"
+           "in.set:8: warning: set 1: expected \"CASQUE:\" (found \"1201 1202 1203 1204 1205\"); the piece stays zero\n"
+           "in.set:9: warning: set 1: expected \"ARME:\" (found \"JAMBES:\"); the block is out of step since an earlier line; the piece stays zero\n"
+           "in.set:10: warning: set 1: expected \"OBJETS:\" (found \"1301 1302 1303 1304 1305\"); the piece stays zero\n"
+           "in.set:11: warning: the rest of the line after set 1's last item, \"CASQUE:\", is ignored\n"
+           "in.set:12: warning: set 2 does not begin with a \"BEGIN SET:\" line (found \"1401 1402 1403 1404 1405\"); the slot is skipped\n"
+           "in.set:20: warning: 1 more \"BEGIN SET:\" block after the 2 the count line announces is not read\n"},
+      {"indented TORSE", "1\n" + replaced(B1, "TORSE:\n", "  TORSE:\n"), {empty_set()}, "",
+           "in.set:3: warning: set 1: expected \"TORSE:\" (found \"  TORSE:\"); the label must stand alone on its line, without blanks; the piece stays zero\n"
+           "in.set:4: warning: set 1: expected \"GANTS:\" (found \"1001 1002 1003 1004 1005\"); the piece stays zero\n"
+           "in.set:5: warning: set 1: expected \"TAILLE:\" (found \"GANTS:\"); the block is out of step since an earlier line; the piece stays zero\n"
+           "in.set:6: warning: set 1: expected \"JAMBES:\" (found \"1101 1102 1103 1104 1105\"); the piece stays zero\n"
+           "in.set:7: warning: set 1: expected \"CASQUE:\" (found \"TAILLE:\"); the block is out of step since an earlier line; the piece stays zero\n"
+           "in.set:8: warning: set 1: expected \"ARME:\" (found \"1201 1202 1203 1204 1205\"); the piece stays zero\n"
+           "in.set:9: warning: set 1: expected \"OBJETS:\" (found \"JAMBES:\"); the block is out of step since an earlier line; the piece stays zero\n"
+           "in.set:10: warning: the rest of the line after set 1's last item, \"1301 1302 1303 1304 1305\", is ignored\n"},
       {"fewer values than a piece takes", "1\n" + replaced(B1, "1001 1002 1003 1004 1005\n", "1001 1002 1003\n"),
-       {edit(S1, [](set_record& r) { r.torse[3] = r.torse[4] = 0; })}, ""},
+       {edit(S1, [](set_record& r) { r.torse[3] = r.torse[4] = 0; })}, "",
+           "in.set:5: warning: TORSE: value 4 of 5 is not a number (found \"GANTS:\"); it and the rest stay zero\n"},
       {"more values than a piece takes", "1\n" + replaced(B1, "1004 1005\n", "1004 1005 9\n"),
-       {only_torse(S1)}, ""},
+       {only_torse(S1)}, "",
+           "in.set:4: warning: TORSE: takes 5 values; the rest, \"9\", is read as the next line of the set\n"
+           "in.set:4: warning: set 1: expected \"GANTS:\" (found \"9\"); the piece stays zero\n"
+           "in.set:5: warning: set 1: expected \"TAILLE:\" (found \"GANTS:\"); the block is out of step since an earlier line; the piece stays zero\n"
+           "in.set:6: warning: set 1: expected \"JAMBES:\" (found \"1101 1102 1103 1104 1105\"); the piece stays zero\n"
+           "in.set:7: warning: set 1: expected \"CASQUE:\" (found \"TAILLE:\"); the block is out of step since an earlier line; the piece stays zero\n"
+           "in.set:8: warning: set 1: expected \"ARME:\" (found \"1201 1202 1203 1204 1205\"); the piece stays zero\n"
+           "in.set:9: warning: set 1: expected \"OBJETS:\" (found \"JAMBES:\"); the block is out of step since an earlier line; the piece stays zero\n"
+           "in.set:10: warning: the rest of the line after set 1's last item, \"1301 1302 1303 1304 1305\", is ignored\n"},
       {"a piece left out loses the next one too", "1\n" + replaced(B1, "GANTS:\n1101 1102 1103 1104 1105\n", ""),
        {edit(S1, [](set_record& r) {
          for (int i = 0; i < 5; ++i) r.gants[i] = r.taille[i] = 0;
        })},
-       ""},
+       "",
+           "in.set:5: warning: set 1: expected \"GANTS:\" (found \"TAILLE:\"); the block is out of step since an earlier line; the piece stays zero\n"
+           "in.set:6: warning: set 1: expected \"TAILLE:\" (found \"1201 1202 1203 1204 1205\"); the piece stays zero\n"},
       {"values spread over lines", "1\n" + replaced(B1, "1001 1002 1003 1004 1005\n", "1001\n1002\n\n1003 1004\n 1005\n\n  "),
        {S1}, ""},
       {"values that do not fit", "1\n" + replaced(B1, "1001 1002 1003 1004 1005\n", "65537 4294967297 -65536 99999999999 0\n"),
@@ -145,15 +182,26 @@ std::vector<reader_case> reader_cases() {
           r.objets[1] = {20, 0};
         }),
         S2},
-       ""},
+       "",
+           "in.set:17: warning: item 1: no comma after the item number (found \"20\"); its quantity stays zero\n"
+           "in.set:18: warning: item 2: no comma after the item number (found \"30,40\"); its quantity stays zero\n"
+           "in.set:18: warning: the rest of the line after set 1's last item, \"30,40\", is ignored\n"},
       {"pairs on the count line", "3\n" + replaced(B1, items1, "OBJETS:\n2 10,20 30,40\n") + B2 + B3,
        {edit(S1, [](set_record& r) {
          r.nb_objets = 2;
          r.objets[0] = r.objets[1] = {0, 0};
        })},
-       "No Set 2\nNo Set 3\n"},
+       "No Set 2\nNo Set 3\n",
+           "in.set:16: warning: the item count line holds more than the count: \"2 10,20 30,40\"; the items on it are lost (put each item on a line of its own after the count)\n"
+           "in.set:17: warning: item 1 of 2 is not a number (found \"BEGIN SET:\"); the items from it on stay zero\n"
+           "in.set:17: warning: this line is read as the end of set 1, so the block it begins is lost\n"
+           "in.set:18: warning: set 2 does not begin with a \"BEGIN SET:\" line (found \"TORSE:\"); the slot is skipped\n"
+           "in.set:19: warning: set 3 does not begin with a \"BEGIN SET:\" line (found \"2001 2002 2003 2004 2005\"); the slot is skipped\n"
+           "in.set:35: warning: 1 more \"BEGIN SET:\" block after the 3 the count line announces is not read\n"},
       {"item count 0 right before the next header", "2\n" + replaced(B1, items1, "OBJETS:\n0\n") + B2,
-       {edit(S1, [](set_record& r) { r.nb_objets = 0; })}, "No Set 2\n"},
+       {edit(S1, [](set_record& r) { r.nb_objets = 0; })}, "No Set 2\n",
+           "in.set:17: warning: this line is read as the end of set 1, so the block it begins is lost (after an item count of 0, leave a blank line)\n"
+           "in.set:18: warning: set 2 does not begin with a \"BEGIN SET:\" line (found \"TORSE:\"); the slot is skipped\n"},
       {"item count 0 and a blank line", "2\n" + replaced(B1, items1, "OBJETS:\n0\n\n") + B2,
        {edit(S1, [](set_record& r) { r.nb_objets = 0; }), S2}, ""},
       {"fewer pairs than the count", "3\n" + replaced(B1, items1, "OBJETS:\n3\n1,2\n3,4\n") + B2 + B3,
@@ -162,16 +210,23 @@ std::vector<reader_case> reader_cases() {
          r.objets[1] = {3, 4};
          r.objets[2] = {0, 0};
        })},
-       "No Set 2\nNo Set 3\n"},
+       "No Set 2\nNo Set 3\n",
+           "in.set:19: warning: item 3 of 3 is not a number (found \"BEGIN SET:\"); the items from it on stay zero\n"
+           "in.set:19: warning: this line is read as the end of set 1, so the block it begins is lost\n"
+           "in.set:20: warning: set 2 does not begin with a \"BEGIN SET:\" line (found \"TORSE:\"); the slot is skipped\n"
+           "in.set:21: warning: set 3 does not begin with a \"BEGIN SET:\" line (found \"2001 2002 2003 2004 2005\"); the slot is skipped\n"
+           "in.set:37: warning: 1 more \"BEGIN SET:\" block after the 3 the count line announces is not read\n"},
       {"file ends after OBJETS:", "1\n" + cut_at(B1, items1) + "OBJETS:\n",
-       {edit(S1, [](set_record& r) { r.nb_objets = 0; })}, ""},
+       {edit(S1, [](set_record& r) { r.nb_objets = 0; })}, "",
+           "in.set:16: warning: the file ends where the item count is due; no item is read\n"},
       {"more than 20 items", "2\n" + replaced(B1, items1, "OBJETS:\n23\n" + items_pairs(1, 23)) + B2,
        {edit(S1, [](set_record& r) {
           r.nb_objets = 20;
           for (int i = 0; i < 20; ++i) r.objets[i] = {i + 1, i + 501};
         }),
         S2},
-       ""},
+       "",
+           "in.set:16: warning: the item count is 23 but a set holds 20 items; the 3 read after the 20th are dropped\n"},
   };
 }
 
@@ -193,6 +248,7 @@ TEST(SetReader, LayoutsFillTheSlotsTheyShould) {
       build_result b = build_quest(dir, g.flag, c.text, "");
       EXPECT_EQ(b.run.status, 0);
       EXPECT_EQ(b.run.out, g.banner + c.messages + "Done\n");
+      EXPECT_EQ(b.run.err, c.warnings);
       std::string expected = with_details_cleared(g.tpl, g.g);
       for (size_t slot = 0; slot < c.expected.size(); ++slot) {
         if (c.expected[slot]) expected = with_set(expected, g.offsets[slot], *c.expected[slot]);

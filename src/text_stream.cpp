@@ -1,6 +1,7 @@
 #include "text_stream.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,27 +71,87 @@ int text_peek(text_stream& s) {
 int text_getc(text_stream& s) {
   size_t raw_length;
   int c = peek_raw(s, &raw_length);
-  if (c != kEndOfFile) s.next += raw_length;
+  if (c == kEndOfFile) return c;
+  s.next += raw_length;
+  s.last = c;
+  if (c == '\n') ++s.line;
   return c;
+}
+
+std::string text_preview(text_stream& s, size_t max) {
+  std::string rest;
+  for (size_t at = 0; rest.size() < max; ++at) {
+    if (!ensure(s, at + 2) && s.length - s.next <= at) break;
+    unsigned char c = s.buffer[s.next + at];
+    if (c == '\n' || c == 26) break;
+    if (c == '\r' && s.length - s.next > at + 1 && s.buffer[s.next + at + 1] == '\n') break;
+    rest.push_back(static_cast<char>(c));
+  }
+  return rest;
+}
+
+void text_warn(const text_stream& s, int64_t line, const char* format, ...) {
+  if (s.warnings == nullptr) return;
+  std::fprintf(s.warnings, "%s:%lld: warning: ", s.name ? s.name : "", static_cast<long long>(line));
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(s.warnings, format, args);
+  va_end(args);
+  std::fputc('\n', s.warnings);
+}
+
+void text_warn_ctrl_z(text_stream& s) {
+  if (ensure(s, 2) && s.buffer[s.next] == 26) {
+    text_warn(s, s.line, "a Ctrl-Z byte ends the file here; the text after it is not read");
+  }
+}
+
+std::string quoted(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  std::string q = "\"";
+  size_t shown = 0;
+  for (unsigned char c : text) {
+    if (++shown > 60) {
+      q += "...";
+      break;
+    }
+    if (c < 0x20 || c == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      q += escaped;
+    } else {
+      q.push_back(static_cast<char>(c));
+    }
+  }
+  return q + "\"";
 }
 
 int64_t text_tell(const text_stream& s) {
   return s.buffer_offset + static_cast<int64_t>(s.next);
 }
 
+// A seek to the current position changes nothing. Any other seek starts
+// again from the start of the file and steps over the raw bytes up to the
+// offset, so that the line count stays right.
 void text_seek(text_stream& s, int64_t offset) {
-  if (offset >= s.buffer_offset &&
-      offset <= s.buffer_offset + static_cast<int64_t>(s.length)) {
-    s.next = static_cast<size_t>(offset - s.buffer_offset);
-    return;
-  }
-  if (lseek(s.fd, offset, SEEK_SET) < 0) {
+  if (offset == text_tell(s)) return;
+  if (lseek(s.fd, 0, SEEK_SET) < 0) {
     s.error = true;
     return;
   }
-  s.buffer_offset = offset;
+  s.buffer_offset = 0;
   s.length = s.next = 0;
   s.eof = false;
+  s.line = 1;
+  while (text_tell(s) < offset && ensure(s, 1)) {
+    if (s.buffer[s.next] == '\n') ++s.line;
+    ++s.next;
+  }
+  if (text_tell(s) < offset) {  // past the end: reads find nothing
+    lseek(s.fd, offset, SEEK_SET);
+    s.buffer_offset = offset;
+    s.length = s.next = 0;
+  }
 }
 
 size_t text_read_line(text_stream& s, char* line, size_t size) {

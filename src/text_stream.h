@@ -11,11 +11,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
 
 constexpr int kEndOfFile = -1;
 
 struct text_stream {
   int fd = -1;
+  const char* name = nullptr;     // the path, for warnings
+  std::FILE* warnings = nullptr;  // where warnings go; none when null
+  int64_t line = 1;               // line of the next character, from 1
+  int last = kEndOfFile;          // the character read last
   bool eof = false;    // the file gave no more bytes at buffer end
   bool error = false;  // a read failed; the stream acts as ended
   int64_t buffer_offset = 0;  // file offset of buffer[0]
@@ -37,6 +44,26 @@ bool text_open(text_stream& s, const char* path);
 int text_getc(text_stream& s);
 // The character text_getc would deliver, without consuming it.
 int text_peek(text_stream& s);
+
+// The rest of the current line from the next character on, without its
+// line end and without consuming it: at most `max` characters.
+std::string text_preview(text_stream& s, size_t max);
+
+// Warns when the stream stands at a Ctrl-Z byte that more bytes follow:
+// the file was cut short there.
+void text_warn_ctrl_z(text_stream& s);
+
+// Prints "NAME:LINE: warning: WHAT" to the stream's warnings, if any.
+void text_warn(const text_stream& s, int64_t line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// `text` as a warning shows it: in double quotes, line end dropped,
+// control bytes escaped, cut after 60 bytes.
+std::string quoted(std::string_view text);
+
+// The line on which the text read so far ends: the last line when the
+// file has been read to its end.
+inline int64_t text_last_line(const text_stream& s) { return s.line - (s.last == '\n' ? 1 : 0); }
 
 // Raw byte offset of the next character, and an absolute seek to one.
 int64_t text_tell(const text_stream& s);
