@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } games[] = {{write_details, 2125}, {write_details_mhfu, 3101}};
   for (const auto& g : games) {
     text_stream in;
-    in.fd = memory_file(data, size);
+    memory_input(in, data, size);
     quest_record r;
     init_quest(r);
     int description_length = read_details(in, r) ? static_cast<int>(kDescriptionSize) : 0;

@@ -49,4 +49,12 @@ inline void quiet_stdout() {
   done = true;
 }
 
+// An input stream over `data` whose warnings are written, and dropped.
+inline void memory_input(text_stream& in, const uint8_t* data, size_t size) {
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  in.fd = memory_file(data, size);
+  in.name = "input";
+  in.warnings = sink;
+}
+
 #endif  // ZELVIK_FUZZ_TARGET_H_

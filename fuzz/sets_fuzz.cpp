@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } games[] = {{write_set, 1620 + 80}, {write_set_mhfu, 2306 + 80}};
   for (const auto& g : games) {
     text_stream in;
-    in.fd = memory_file(data, size);
+    memory_input(in, data, size);
     quest_file out;
     memory_quest(out);
     set_record sets[kSlots];
