@@ -163,6 +163,26 @@ TEST(TextStream, SeeksTakeRawOffsetsInAndOutOfTheBuffer) {
   EXPECT_FALSE(s->error);
 }
 
+TEST(TextStream, LinesAreCountedAndTheRestOfALineCanBeSeen) {
+  scratch_dir dir;
+  auto s = open_text(dir, "ab\r\ncd\n\nef\x1a" "gh");
+  EXPECT_EQ(s->line, 1);
+  EXPECT_EQ(text_preview(*s, 10), "ab");
+  EXPECT_EQ(text_preview(*s, 1), "a");
+  char line[10];
+  text_read_line(*s, line, sizeof line);
+  EXPECT_EQ(s->line, 2);
+  EXPECT_EQ(text_last_line(*s), 1);
+  EXPECT_EQ(text_getc(*s), 'c');
+  EXPECT_EQ(text_preview(*s, 10), "d");
+  rest_of(*s);
+  EXPECT_EQ(s->line, 4);
+  EXPECT_EQ(text_preview(*s, 10), "");  // stands at the Ctrl-Z
+  text_seek(*s, 5);                     // back to "d": the count follows
+  EXPECT_EQ(s->line, 2);
+  EXPECT_EQ(text_getc(*s), 'd');
+}
+
 TEST(TextStream, DirectoriesAndMissingFilesDoNotOpen) {
   scratch_dir dir;
   text_stream s;
