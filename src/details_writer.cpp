@@ -8,9 +8,6 @@ const details_layout kDetailsMhfu = {106, 476, 512, 544, 794, 816, 96, {116, 128
 
 namespace {
 
-// The title field holds 32 bytes; the quest file takes the first 30.
-constexpr size_t kTitleWritten = 30;
-
 void write_at(quest_file& out, int64_t offset, const void* data, size_t size) {
   quest_seek(out, offset);
   quest_write(out, data, size);
@@ -31,7 +28,7 @@ void write_quest(quest_record& r, quest_file& out, int description_length,
   write_at(out, at.description, r.description, sizeof r.description);
   write_at(out, at.pmonstre, r.pmonstre, sizeof r.pmonstre);
   write_at(out, at.client, r.client, sizeof r.client);
-  write_le_at(out, at.temps, static_cast<uint32_t>(r.temps), 3);
+  write_le_at(out, at.temps, static_cast<uint32_t>(r.temps), kTempsBytes);
   write_le_at(out, at.monstre[0], r.monstre, 1);
   write_le_at(out, at.monstre[1], r.monstre, 1);
   write_at(out, at.title, r.title, kTitleWritten);

@@ -39,6 +39,14 @@ constexpr size_t kPmonstreSize = 18;
 constexpr size_t kClientSize = 18;
 constexpr size_t kDescriptionSize = 250;
 
+// How many bytes the quest file gives each value: the weapon's first value
+// one, every other set value two, the time three; the title field's first
+// kTitleWritten bytes.
+constexpr int kArmeFirstBytes = 1;
+constexpr int kValueBytes = 2;
+constexpr int kTempsBytes = 3;
+constexpr size_t kTitleWritten = 30;
+
 struct quest_record {
   uint32_t monstre;
   char title[kTitleSize];

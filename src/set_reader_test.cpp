@@ -84,7 +84,7 @@ struct reader_case {
   std::string text;
   slots expected;
   std::string messages;  // what the set stage prints after the banner
-  std::string warnings;  // what it prints on standard error
+  std::string warnings = "";  // what it prints on standard error
 };
 
 std::string items_pairs(int from, int count) {

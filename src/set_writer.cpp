@@ -9,7 +9,7 @@ const slot_layout kSlotsMhfu = {1619, 154, 0, 37, 49, 61, 13, 25, 71};
 namespace {
 
 void write_piece(const int32_t (&values)[5], quest_file& out) {
-  for (int32_t v : values) quest_write_le(out, static_cast<uint32_t>(v), 2);
+  for (int32_t v : values) quest_write_le(out, static_cast<uint32_t>(v), kValueBytes);
 }
 
 void write_slot(const set_record& record, quest_file& out, int slot,
@@ -35,8 +35,8 @@ void write_slot(const set_record& record, quest_file& out, int slot,
 }  // namespace
 
 void write_arme(const set_record& record, quest_file& out) {
-  quest_write_le(out, static_cast<uint32_t>(record.arme[0]), 1);
-  for (int i = 1; i < 6; ++i) quest_write_le(out, static_cast<uint32_t>(record.arme[i]), 2);
+  quest_write_le(out, static_cast<uint32_t>(record.arme[0]), kArmeFirstBytes);
+  for (int i = 1; i < 6; ++i) quest_write_le(out, static_cast<uint32_t>(record.arme[i]), kValueBytes);
 }
 
 void write_torse(const set_record& record, quest_file& out) { write_piece(record.torse, out); }
@@ -47,8 +47,8 @@ void write_casque(const set_record& record, quest_file& out) { write_piece(recor
 
 void write_objets(const set_record& record, quest_file& out) {
   for (int i = 0; i < record.nb_objets && i < kMaxObjets; ++i) {
-    quest_write_le(out, static_cast<uint32_t>(record.objets[i].id), 2);
-    quest_write_le(out, static_cast<uint32_t>(record.objets[i].qty), 2);
+    quest_write_le(out, static_cast<uint32_t>(record.objets[i].id), kValueBytes);
+    quest_write_le(out, static_cast<uint32_t>(record.objets[i].qty), kValueBytes);
   }
 }
 
