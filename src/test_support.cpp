@@ -86,12 +86,12 @@ static void drain(int fd, std::string& into) {
   if (n > 0) into.append(buf, static_cast<size_t>(n));
 }
 
-run_result run_zelvik(const std::string& dir, const std::vector<std::string>& args,
-                      const run_options& options) {
+run_result run_program(const std::string& program_path, const std::string& dir,
+                       const std::vector<std::string>& args, const run_options& options) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   std::vector<char*> argv;
-  std::string program = ZELVIK_BINARY;
+  std::string program = program_path;
   argv.push_back(program.data());
   std::vector<std::string> copies(args);
   for (auto& a : copies) argv.push_back(a.data());

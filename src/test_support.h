@@ -52,9 +52,15 @@ struct run_options {
 // The user id an unprivileged run takes (the caller's own when not root).
 unsigned unprivileged_uid();
 
-// Runs the zelvik binary with `args` in `dir` as its working directory.
-run_result run_zelvik(const std::string& dir, const std::vector<std::string>& args,
-                      const run_options& options = {});
+// Runs `program` with `args` in `dir` as its working directory.
+run_result run_program(const std::string& program, const std::string& dir,
+                       const std::vector<std::string>& args, const run_options& options = {});
+
+// The same for the zelvik binary.
+inline run_result run_zelvik(const std::string& dir, const std::vector<std::string>& args,
+                             const run_options& options = {}) {
+  return run_program(ZELVIK_BINARY, dir, args, options);
+}
 
 // A quest build through the binary: `flag` is "-3" or "-U"; the set file and
 // the details file are written into `dir` first. `output` is what the

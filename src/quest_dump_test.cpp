@@ -1,0 +1,198 @@
+// zelvik-dump through the real binaries: a quest file built by zelvik,
+// dumped and built again from the dump onto the same template comes out
+// byte for byte the same; what the formats cannot give is warned about.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace {
+
+run_result run_dump(const scratch_dir& dir, const std::vector<std::string>& args) {
+  return run_program(ZELVIK_DUMP_BINARY, dir.path, args);
+}
+
+std::string set_block(const std::string& pieces, const std::string& items) {
+  return "BEGIN SET:\n" + pieces + "OBJETS:\n" + items;
+}
+
+const std::string kPlainPieces =
+    "TORSE:\n1 2 3 4 5\nGANTS:\n6 7 8 9 10\nTAILLE:\n11 12 13 14 15\n"
+    "JAMBES:\n16 17 18 19 20\nCASQUE:\n21 22 23 24 25\nARME:\n26 27 28 29 30 31\n";
+
+std::string twenty_items() {
+  std::string t = "20\n";
+  for (int i = 1; i <= 20; ++i) t += std::to_string(i * 3) + "," + std::to_string(i) + "\n";
+  return t;
+}
+
+struct round_trip_case {
+  const char* name;
+  std::string sets;
+  std::string details;
+  std::string warnings = "";  // what the dump prints, after "q.pat: warning: "
+};
+
+std::vector<round_trip_case> round_trip_cases() {
+  const std::string examples_sets = read_file(ZELVIK_SOURCE_DIR "/examples/sets.txt");
+  const std::string examples_quest = read_file(ZELVIK_SOURCE_DIR "/examples/quest.txt");
+  return {
+      {"the bundled examples", examples_sets, examples_quest},
+      {"empty inputs", "", ""},
+      {"negative values",
+       "1\n" + set_block("TORSE:\n-1 -2 -3 -4 -5\nGANTS:\n-6 0 0 0 0\nTAILLE:\n0 0 0 0 0\nJAMBES:\n0 0 0 0 0\n"
+                         "CASQUE:\n0 0 0 0 -32768\nARME:\n-1 -2 -3 -4 -5 -6\n",
+                         "2\n-1,-2\n-3,-4\n"),
+       "TEMPS:\n-1\nETOILES:\n-1\n"},
+      {"values cut to their low bytes",
+       "1\n" + set_block("TORSE:\n70000 65536 65535 99999999999 -70000\nGANTS:\n0 0 0 0 0\nTAILLE:\n0 0 0 0 0\n"
+                         "JAMBES:\n0 0 0 0 0\nCASQUE:\n0 0 0 0 0\nARME:\n300 70000 0 0 0 0\n",
+                         "1\n70000,65537\n"),
+       "MONSTRE:\n1ff\nETOILES:\n300\nTEMPS:\n10000\n",
+       "TEMPS: the time 1222784 is not a whole number of 1800; written as 10000, whose 1800-fold has the same "
+       "low 24 bits\n"},
+      {"twenty items in every slot",
+       "5\n" + set_block(kPlainPieces, twenty_items()) + set_block(kPlainPieces, twenty_items()) +
+           set_block(kPlainPieces, twenty_items()) + set_block(kPlainPieces, twenty_items()) +
+           set_block(kPlainPieces, twenty_items()),
+       ""},
+      {"empty and skipped slots", "3\n\n" + set_block(kPlainPieces, "1\n5,5\n"), "TITLE:\nT\n"},
+      {"the longest texts", "0\n",
+       "TITLE:\n" + std::string(30, 't') + "\nWIN:\n" + std::string(32, 'w') + "\nFAIL:\n" + std::string(28, 'f') +
+           "\nPMONSTRE:\n" + std::string(16, 'p') + "\nCLIENT:\n" + std::string(16, 'c') + "\nTEMPS:\n9320\n" +
+           "DESCRIPTION:\n" + std::string(100, 'a') + "\n\n" + std::string(147, 'b') + "\n"},
+      {"a description with CRs and a final blank line", "0\n", "DESCRIPTION:\nx\ry\r\n\nz\n\n"},
+  };
+}
+
+TEST(QuestDump, BuildDumpBuildGivesTheSameQuestFile) {
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(4096, 51), pattern_bytes(4096, 52));
+  for (const round_trip_case& c : round_trip_cases()) {
+    for (const char* flag : {"-3", "-U"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + flag);
+      build_result first = build_quest(dir, flag, c.sets, c.details);
+      ASSERT_EQ(first.run.status, 0) << first.run.out;
+      write_file(dir / "q.pat", first.output);
+      std::filesystem::remove(dir / "d.set");
+      std::filesystem::remove(dir / "d.quest");
+      run_result dump = run_dump(dir, {flag, "q.pat", "d.set", "d.quest"});
+      EXPECT_EQ(dump.status, 0);
+      std::string warnings;
+      for (size_t at = 0, end; (end = c.warnings.find('\n', at)) != std::string::npos; at = end + 1)
+        warnings += "q.pat: warning: " + c.warnings.substr(at, end + 1 - at);
+      EXPECT_EQ(dump.err, warnings);
+      run_result again = run_zelvik(dir.path, {flag, "again.pat", "d.set", "d.quest"});
+      EXPECT_EQ(again.status, 0);
+      EXPECT_EQ(again.err, "") << "a dumped file must read back without warnings";
+      EXPECT_EQ(read_file(dir / "again.pat"), first.output);
+    }
+  }
+}
+
+TEST(QuestDump, WritesTheFormatsZelvikReads) {
+  scratch_dir dir;
+  install_templates(dir, std::string(4096, '\0'), std::string(4096, '\0'));
+  build_result b = build_quest(dir, "-3", "1\n" + set_block(kPlainPieces, "1\n7,8\n"),
+                               "TITLE:\nHi\nTEMPS:\n50\nMONSTRE:\n1f\nETOILES:\n3\nDESCRIPTION:\nab\ncd\n");
+  write_file(dir / "q.pat", b.output);
+  run_result dump = run_dump(dir, {"-3", "q.pat", "-", "d.quest"});
+  ASSERT_EQ(dump.status, 0);
+  std::string expected_sets = "5\nBEGIN SET: 1\n" + kPlainPieces + "OBJETS:\n20\n7,8\n";
+  for (int i = 1; i < 20; ++i) expected_sets += "0,0\n";
+  for (int slot = 2; slot <= 5; ++slot) {
+    expected_sets += "BEGIN SET: " + std::to_string(slot) +
+                     "\nTORSE:\n0 0 0 0 0\nGANTS:\n0 0 0 0 0\nTAILLE:\n0 0 0 0 0\nJAMBES:\n0 0 0 0 0\n"
+                     "CASQUE:\n0 0 0 0 0\nARME:\n0 0 0 0 0 0\nOBJETS:\n20\n";
+    for (int i = 0; i < 20; ++i) expected_sets += "0,0\n";
+  }
+  EXPECT_EQ(dump.out, expected_sets);
+  EXPECT_EQ(read_file(dir / "d.quest"),
+            "TITLE:\nHi\nTEMPS:\n50\nMONSTRE:\n1f\nETOILES:\n3\nCLIENT:\n\nPMONSTRE:\n\nWIN:\n\nFAIL:\n\n"
+            "DESCRIPTION:\nab\ncd\n");
+}
+
+// Quest files that no details file builds: the nearest value is written,
+// with a warning.
+TEST(QuestDump, ValuesTheFormatsCannotGiveAreWarnedAbout) {
+  const struct {
+    const char* name;
+    const char* flag;
+    std::vector<std::pair<size_t, std::string>> pokes;  // offset, bytes
+    std::string warning;                                // after "q.pat: warning: "
+    std::string details_line;                           // expected in the details file
+  } cases[] = {
+      {"monster bytes that differ", "-3", {{196, "\x10"}, {212, "\x11"}},
+       "MONSTRE: the four monster bytes differ; the first, at offset 196, is written", "MONSTRE:\n10\n"},
+      {"a time that is no whole number of 1800", "-U", {{96, std::string("\x09\x07\x00", 3)}},
+       "TEMPS: the time 1801 is no whole number of 1800 in 24 bits; written as the nearest, 1", "TEMPS:\n1\n"},
+      {"a text with a line end", "-3", {{224, "AB\nCD"}},
+       "TITLE: a byte a details file cannot give (line end, CR or Ctrl-Z) is written as a blank", "TITLE:\nAB CD\n"},
+      {"a text with bytes after its end", "-U", {{816, std::string("AB\0CD", 5)}},
+       "CLIENT: bytes after the end of the text are left out", "CLIENT:\nAB\n"},
+      {"a win text of 34 characters", "-U", {{476, std::string(34, 'w')}},
+       "WIN: the text is longer than a details file can give; cut to 32 characters", "WIN:\n" + std::string(32, 'w') + "\n"},
+      {"a CR in the description", "-3", {{328, "a\rb"}},
+       "DESCRIPTION: a byte a details file cannot give (line end, CR or Ctrl-Z) is written as a blank",
+       "DESCRIPTION:\na b\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scratch_dir dir;
+    std::string quest(4096, '\0');
+    for (const auto& [at, bytes] : c.pokes) quest.replace(at, bytes.size(), bytes);
+    write_file(dir / "q.pat", quest);
+    run_result dump = run_dump(dir, {c.flag, "q.pat", "d.set", "d.quest"});
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_EQ(dump.err, "q.pat: warning: " + c.warning + "\n");
+    EXPECT_NE(read_file(dir / "d.quest").find(c.details_line), std::string::npos) << read_file(dir / "d.quest");
+  }
+}
+
+TEST(QuestDump, ErrorsWriteNothing) {
+  scratch_dir dir;
+  write_file(dir / "short3.pat", std::string(2124, '\0'));
+  write_file(dir / "shortU.pat", std::string(3100, '\0'));
+  write_file(dir / "ok.pat", std::string(3101, '\0'));
+  write_file(dir / "old.set", "keep");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"-3", "short3.pat", "s", "d"}, 1,
+       "zelvik-dump: short3.pat is too short for an MHP3rd quest file: 2124 bytes, at least 2125 needed\n"},
+      {{"-U", "shortU.pat", "s", "d"}, 1,
+       "zelvik-dump: shortU.pat is too short for an MHFU quest file: 3100 bytes, at least 3101 needed\n"},
+      {{"-3", "missing.pat", "s", "d"}, 1, "zelvik-dump: cannot read missing.pat: No such file or directory\n"},
+      {{"-U", "ok.pat", "s", "old.set"}, 1, "zelvik-dump: old.set exists; use -f to replace it\n"},
+      {{"-U", "ok.pat", "old.set", "d"}, 1, "zelvik-dump: old.set exists; use -f to replace it\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[3]);
+    run_result r = run_dump(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"ok.pat", "old.set", "short3.pat", "shortU.pat"}));
+    EXPECT_EQ(read_file(dir / "old.set"), "keep");
+  }
+  run_result r = run_dump(dir, {"-U", "-f", "ok.pat", "old.set", "d"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir / "old.set").substr(0, 15), "5\nBEGIN SET: 1\n");
+}
+
+TEST(QuestDump, Usage) {
+  scratch_dir dir;
+  run_result help = run_dump(dir, {"-h"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: zelvik-dump -3|-U [-f] QUEST_FILE SET_FILE DETAILS_FILE\n", 0), 0u);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"q.pat", "s", "d"}, {"-3", "q.pat", "s"}, {"-x", "q", "s", "d"}}) {
+    run_result r = run_dump(dir, args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, help.out);
+  }
+}
+
+}  // namespace
