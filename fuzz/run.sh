@@ -4,13 +4,13 @@
 # a sanitizer report or a time-out is saved under build-fuzz/findings and
 # makes the script exit non-zero; copy such an input into
 # fuzz/regressions/TARGET/ once it is fixed, so the test suite replays it.
-#   fuzz/run.sh [SECONDS] [TARGET...]    (targets: sets details)
+#   fuzz/run.sh [SECONDS] [TARGET...]    (targets: sets details dump)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(sets details)
+[ ${#targets[@]} -gt 0 ] || targets=(sets details dump)
 
 cmake -S . -B build-fuzz -DZELVIK_FUZZ=ON -DZELVIK_TESTS=OFF \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
