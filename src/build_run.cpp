@@ -32,6 +32,17 @@ struct template_file {
   }
 };
 
+constexpr char kNoSetFile[] = "Fichier set inexistant";
+constexpr char kNoDetailsFile[] = "Fichier details quête inexistant";
+
+// Opens a text input whose warnings go to standard error under its path.
+bool open_input(text_stream& s, const char* path) {
+  if (!text_open(s, path)) return false;
+  s.name = path;
+  s.warnings = stderr;
+  return true;
+}
+
 bool open_template(template_file& t, const char* path) {
   t.fd = open(path, O_RDONLY | O_CLOEXEC);
   if (t.fd < 0) return false;
@@ -81,32 +92,28 @@ int run_build(const game_profile& game, const char* output_path,
   }
 
   auto set_in = std::make_unique<text_stream>();
-  if (!text_open(*set_in, set_path)) {
-    std::puts("Fichier set inexistant");
+  if (!open_input(*set_in, set_path)) {
+    std::puts(kNoSetFile);
     return kStatusNoSetFile;
   }
-  set_in->name = set_path;
-  set_in->warnings = stderr;
   auto details_in = std::make_unique<text_stream>();
-  if (!text_open(*details_in, details_path)) {
-    std::puts("Fichier details quête inexistant");
+  if (!open_input(*details_in, details_path)) {
+    std::puts(kNoDetailsFile);
     return kStatusNoDetailsFile;
   }
 
-  details_in->name = details_path;
-  details_in->warnings = stderr;
   if (read_sets(*set_in, out, sets, game.write_slot) ==
       set_stage_status::too_many_sets) {
     std::puts("Impossible de mettre plus de 5 sets");
     return kStatusTooManySets;
   }
   if (set_in->error) {
-    std::puts("Fichier set inexistant");
+    std::puts(kNoSetFile);
     return kStatusNoSetFile;
   }
   if (read_details(*details_in, quest)) description_length = static_cast<int>(kDescriptionSize);
   if (details_in->error) {
-    std::puts("Fichier details quête inexistant");
+    std::puts(kNoDetailsFile);
     return kStatusNoDetailsFile;
   }
   game.write_quest(quest, out, description_length);

@@ -27,13 +27,7 @@ const char* keyword_in(std::string_view line) {
   return nullptr;
 }
 
-bool is_blank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
-}
 
-std::string found_next(text_stream& in) {
-  return text_peek(in) == kEndOfFile ? "the end of the file" : quoted(text_preview(in, 61));
-}
 
 // Reads one line of at most width - 1 characters as a text value. A value
 // that ended with its line end keeps every character before it; one that
@@ -74,7 +68,7 @@ void warn_not_a_number(text_stream& in, const char* keyword) {
     text_warn(in, text_last_line(in), "%s has no value before the end of the file", keyword);
   } else {
     text_warn(in, in.line, "%s the value is not a number (found %s); the field keeps its value", keyword,
-              found_next(in).c_str());
+              quoted_next(in).c_str());
   }
 }
 

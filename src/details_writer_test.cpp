@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "set.h"
@@ -12,16 +9,7 @@ namespace {
 
 std::string write_record(const std::string& tpl, details_writer write, quest_record r,
                          int description_length) {
-  scratch_dir dir;
-  write_file(dir / "tpl", tpl);
-  quest_file q;
-  EXPECT_EQ(quest_create(q, (dir / "out").c_str()), quest_status::ok);
-  int fd = open((dir / "tpl").c_str(), O_RDONLY);
-  EXPECT_EQ(quest_copy_template(q, fd), quest_status::ok);
-  close(fd);
-  write(r, q, description_length);
-  EXPECT_EQ(quest_commit(q), quest_status::ok);
-  return read_file(dir / "out");
+  return patched_template(tpl, [&](quest_file& q) { write(r, q, description_length); });
 }
 
 quest_record full_record() {

@@ -40,13 +40,7 @@ std::string found(const keyword_line& k) {
   return quoted(k.text);
 }
 
-std::string found_next(text_stream& in) {
-  return text_peek(in) == kEndOfFile ? "the end of the file" : quoted(text_preview(in, 61));
-}
 
-bool is_blank(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
-}
 
 bool starts_number(int c) { return (c >= '0' && c <= '9') || c == '-' || c == '+'; }
 
@@ -64,7 +58,7 @@ void read_piece(int32_t* values, int count, text_stream& in, int64_t position,
   for (int i = 0; i < count; ++i) {
     if (!text_scan_int_space(in, &values[i])) {
       text_warn(in, in.line, "%s value %d of %d is not a number (found %s); it and the rest stay zero",
-                label, i + 1, count, found_next(in).c_str());
+                label, i + 1, count, quoted_next(in).c_str());
       return;
     }
   }
@@ -140,7 +134,7 @@ void recup_objets(set_record& record, text_stream& in, int64_t) {
     if (!have_id) {
       if (!id_failed) {
         text_warn(in, in.line, "item %ld of %ld is not a number (found %s); the items from it on stay zero",
-                  i + 1, count, found_next(in).c_str());
+                  i + 1, count, quoted_next(in).c_str());
       }
       id_failed = true;
       if (i >= kMaxObjets) break;
@@ -150,7 +144,7 @@ void recup_objets(set_record& record, text_stream& in, int64_t) {
       text_warn(in, in.line,
                 comma ? "item %ld: the quantity is not a number (found %s); it stays zero"
                       : "item %ld: no comma after the item number (found %s); its quantity stays zero",
-                i + 1, found_next(in).c_str());
+                i + 1, quoted_next(in).c_str());
     }
     if (i >= kMaxObjets) ++dropped;
   }

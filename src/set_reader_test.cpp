@@ -42,12 +42,6 @@ std::string cut_at(const std::string& text, const std::string& from) {
   return text.substr(0, text.find(from));
 }
 
-std::string with_crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;

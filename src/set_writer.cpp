@@ -14,22 +14,23 @@ void write_piece(const int32_t (&values)[5], quest_file& out) {
 
 void write_slot(const set_record& record, quest_file& out, int slot,
                 const slot_layout& layout) {
+  // Every block is placed by an absolute seek, in this order whatever the
+  // layout's byte order.
+  static const struct {
+    int64_t slot_layout::*distance;
+    void (*write)(const set_record&, quest_file&);
+  } kBlocks[] = {
+      {&slot_layout::arme, write_arme},     {&slot_layout::torse, write_torse},
+      {&slot_layout::gants, write_gants},   {&slot_layout::taille, write_taille},
+      {&slot_layout::jambes, write_jambes}, {&slot_layout::casque, write_casque},
+      {&slot_layout::objets, write_objets},
+  };
   if (slot < 0 || slot >= kSlots) return;
   const int64_t base = layout.base + layout.stride * slot;
-  quest_seek(out, base + layout.arme);
-  write_arme(record, out);
-  quest_seek(out, base + layout.torse);
-  write_torse(record, out);
-  quest_seek(out, base + layout.gants);
-  write_gants(record, out);
-  quest_seek(out, base + layout.taille);
-  write_taille(record, out);
-  quest_seek(out, base + layout.jambes);
-  write_jambes(record, out);
-  quest_seek(out, base + layout.casque);
-  write_casque(record, out);
-  quest_seek(out, base + layout.objets);
-  write_objets(record, out);
+  for (const auto& block : kBlocks) {
+    quest_seek(out, base + layout.*block.distance);
+    block.write(record, out);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "set.h"
 #include "test_support.h"
 
@@ -11,16 +8,9 @@ namespace {
 // Writes records through `write` into a copy of `tpl` and returns the file.
 std::string write_slots(const std::string& tpl, slot_writer write,
                         const std::vector<std::pair<int, set_record>>& slots) {
-  scratch_dir dir;
-  write_file(dir / "tpl", tpl);
-  quest_file q;
-  EXPECT_EQ(quest_create(q, (dir / "out").c_str()), quest_status::ok);
-  int fd = open((dir / "tpl").c_str(), O_RDONLY);
-  EXPECT_EQ(quest_copy_template(q, fd), quest_status::ok);
-  close(fd);
-  for (const auto& [slot, record] : slots) write(record, q, slot);
-  EXPECT_EQ(quest_commit(q), quest_status::ok);
-  return read_file(dir / "out");
+  return patched_template(tpl, [&](quest_file& q) {
+    for (const auto& [slot, record] : slots) write(record, q, slot);
+  });
 }
 
 TEST(SetWriter, EveryBlockOfEverySlotLandsAtItsOffset) {

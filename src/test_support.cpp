@@ -63,6 +63,12 @@ bool file_exists(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
 std::string pattern_bytes(size_t size, unsigned seed) {
   std::string bytes(size, '\0');
   uint32_t x = seed * 2654435761u + 1;
@@ -234,4 +240,18 @@ std::string with_details_cleared(std::string bytes, game g) {
   quest_record zero;
   init_quest(zero);
   return with_details(std::move(bytes), g, zero);
+}
+
+std::string patched_template(const std::string& tpl, const std::function<void(quest_file&)>& patch) {
+  scratch_dir dir;
+  write_file(dir / "tpl", tpl);
+  quest_file q;
+  if (quest_create(q, (dir / "out").c_str()) != quest_status::ok) throw std::runtime_error("quest_create");
+  int fd = open((dir / "tpl").c_str(), O_RDONLY);
+  const quest_status copied = quest_copy_template(q, fd);
+  close(fd);
+  if (copied != quest_status::ok) throw std::runtime_error("quest_copy_template");
+  patch(q);
+  if (quest_commit(q) != quest_status::ok) throw std::runtime_error("quest_commit");
+  return read_file(dir / "out");
 }

@@ -5,6 +5,7 @@
 #define ZELVIK_TEST_SUPPORT_H_
 
 #include <cstdint>
+#include <functional>
 
 #include "set.h"
 #include <string>
@@ -25,6 +26,9 @@ struct scratch_dir {
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+
+// `text` with every LF turned into CR LF.
+std::string with_crlf(const std::string& text);
 
 // `size` bytes of a pattern that differs from 0 and from its neighbours
 // almost everywhere, so that any byte a build changes shows.
@@ -85,6 +89,10 @@ set_record sample_set(int k, int items);
 
 // `bytes` with `r` encoded at the block offsets `at`.
 std::string with_set(std::string bytes, const int64_t (&at)[7], const set_record& r);
+
+// A quest file made from `tpl` and then changed by `patch`, as it reads
+// once committed.
+std::string patched_template(const std::string& tpl, const std::function<void(quest_file&)>& patch);
 
 enum class game { mhp3rd, mhfu };
 

@@ -106,6 +106,14 @@ void text_warn_ctrl_z(text_stream& s) {
   }
 }
 
+std::string quoted_next(text_stream& s) {
+  return text_peek(s) == kEndOfFile ? "the end of the file" : quoted(text_preview(s, 61));
+}
+
+bool is_blank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+}
+
 std::string quoted(std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   std::string q = "\"";

@@ -61,6 +61,13 @@ void text_warn(const text_stream& s, int64_t line, const char* format, ...)
 // control bytes escaped, cut after 60 bytes.
 std::string quoted(std::string_view text);
 
+// What a warning says stands next in the stream: the rest of the line,
+// quoted, or "the end of the file".
+std::string quoted_next(text_stream& s);
+
+// True when `text` holds nothing but white space.
+bool is_blank(std::string_view text);
+
 // The line on which the text read so far ends: the last line when the
 // file has been read to its end.
 inline int64_t text_last_line(const text_stream& s) { return s.line - (s.last == '\n' ? 1 : 0); }

@@ -337,19 +337,13 @@ TEST_F(ZelvikRun, HostileInputsKeepMemoryBounded) {
 
 namespace {
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
 TEST_F(ZelvikRun, BundledExamplesBuildWithoutWarnings) {
   const std::string sets = read_file(ZELVIK_SOURCE_DIR "/examples/sets.txt");
   const std::string quest = read_file(ZELVIK_SOURCE_DIR "/examples/quest.txt");
   for (bool dos : {false, true}) {
     SCOPED_TRACE(dos ? "CR LF" : "LF");
-    write_file(dir / "in.set", dos ? crlf(sets) : sets);
-    write_file(dir / "in.quest", dos ? crlf(quest) : quest);
+    write_file(dir / "in.set", dos ? with_crlf(sets) : sets);
+    write_file(dir / "in.quest", dos ? with_crlf(quest) : quest);
     run_result r = run({"-3U", "out.pat", "in.set", "in.quest"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string(kBanner3) + "Done\n" + kBannerU + "Done\n");
