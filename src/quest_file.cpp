@@ -60,16 +60,21 @@ static bool write_all(int fd, const unsigned char* data, size_t size) {
 quest_status quest_copy_template(quest_file& q, int template_fd) {
   // The kernel copies without bringing the bytes through user space; where
   // it cannot (another file system kind, an old kernel), a block copy
-  // carries on from wherever it stopped.
+  // carries on from wherever it stopped. Some file systems report the end
+  // of the file at once; the block copy makes sure of it then.
+  bool copied = false;
   for (;;) {
     ssize_t n = copy_file_range(template_fd, nullptr, q.fd, nullptr,
                                 size_t{1} << 30, 0);
-    if (n > 0) continue;
-    if (n == 0) {
+    if (n > 0) {
+      copied = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 && copied) {
       q.position = lseek(q.fd, 0, SEEK_CUR);
       return quest_status::ok;
     }
-    if (errno == EINTR) continue;
     break;
   }
   std::vector<unsigned char> block(256 * 1024);
