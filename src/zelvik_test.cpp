@@ -96,6 +96,13 @@ TEST_F(ZelvikRun, ShortTemplatesGrowWithZeroBytes) {
   EXPECT_EQ(read_file(dir / "out.pat").size(), 3101u);
 }
 
+TEST_F(ZelvikRun, TemplateOnAFileSystemTheKernelCopyCannotRead) {
+  std::filesystem::remove(dir / "template/template.bin");
+  std::filesystem::create_symlink("/proc/version", dir / "template/template.bin");
+  ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(read_file("/proc/version"), game::mhp3rd));
+}
+
 TEST_F(ZelvikRun, LargeTemplateIsCopiedWhole) {
   std::string big = pattern_bytes(3 << 20, 9);
   install_templates(dir, big, tplU);
