@@ -96,7 +96,7 @@ TEST_F(ZelvikRun, ShortTemplatesGrowWithZeroBytes) {
   EXPECT_EQ(read_file(dir / "out.pat").size(), 3101u);
 }
 
-TEST_F(ZelvikRun, TemplateOnAFileSystemTheKernelCopyCannotRead) {
+TEST_F(ZelvikRun, TemplateOnAnotherKindOfFileSystemIsCopiedWhole) {
   std::filesystem::remove(dir / "template/template.bin");
   std::filesystem::create_symlink("/proc/version", dir / "template/template.bin");
   ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
