@@ -55,14 +55,16 @@ std::string trimmed_upper(const std::string& text) {
 void read_piece(int32_t* values, int count, text_stream& in, int64_t position,
                 const char* label) {
   text_seek(in, position);
+  // Every value is read even after one fails: a failed read may still
+  // consume a sign, so the next one can succeed.
+  bool failed = false;
   for (int i = 0; i < count; ++i) {
-    if (!text_scan_int_space(in, &values[i])) {
-      text_warn(in, in.line, "%s value %d of %d is not a number (found %s); it and the rest stay zero",
-                label, i + 1, count, quoted_next(in).c_str());
-      return;
-    }
+    if (text_scan_int_space(in, &values[i]) || failed) continue;
+    text_warn(in, in.line, "%s value %d of %d is not a number (found %s); it stays zero", label, i + 1, count,
+              quoted_next(in).c_str());
+    failed = true;
   }
-  if (starts_number(text_peek(in))) {
+  if (!failed && starts_number(text_peek(in))) {
     text_warn(in, in.line, "%s takes %d values; the rest, %s, is read as the next line of the set",
               label, count, quoted(text_preview(in, 61)).c_str());
   }
@@ -133,7 +135,7 @@ void recup_objets(set_record& record, text_stream& in, int64_t) {
     const bool have_id = text_scan_int_space(in, &pair.id);
     if (!have_id) {
       if (!id_failed) {
-        text_warn(in, in.line, "item %ld of %ld is not a number (found %s); the items from it on stay zero",
+        text_warn(in, in.line, "item %ld of %ld is not a number (found %s); it stays zero",
                   i + 1, count, quoted_next(in).c_str());
       }
       id_failed = true;

@@ -132,7 +132,15 @@ std::vector<reader_case> reader_cases() {
            "in.set:10: warning: the rest of the line after set 1's last item, \"1301 1302 1303 1304 1305\", is ignored\n"},
       {"fewer values than a piece takes", "1\n" + replaced(B1, "1001 1002 1003 1004 1005\n", "1001 1002 1003\n"),
        {edit(S1, [](set_record& r) { r.torse[3] = r.torse[4] = 0; })}, "",
-           "in.set:5: warning: TORSE: value 4 of 5 is not a number (found \"GANTS:\"); it and the rest stay zero\n"},
+           "in.set:5: warning: TORSE: value 4 of 5 is not a number (found \"GANTS:\"); it stays zero\n"},
+      {"a lone sign among the values", "1\n" + replaced(B1, "1001 1002 1003 1004 1005\n", "1001 1002 - 1003 1004\n"),
+       {edit(S1, [](set_record& r) {
+         r.torse[2] = 0;
+         r.torse[3] = 1003;
+         r.torse[4] = 1004;
+       })},
+       "",
+       "in.set:4: warning: TORSE: value 3 of 5 is not a number (found \" 1003 1004\"); it stays zero\n"},
       {"more values than a piece takes", "1\n" + replaced(B1, "1004 1005\n", "1004 1005 9\n"),
        {only_torse(S1)}, "",
            "in.set:4: warning: TORSE: takes 5 values; the rest, \"9\", is read as the next line of the set\n"
@@ -187,7 +195,7 @@ std::vector<reader_case> reader_cases() {
        })},
        "No Set 2\nNo Set 3\n",
            "in.set:16: warning: the item count line holds more than the count: \"2 10,20 30,40\"; the items on it are lost (put each item on a line of its own after the count)\n"
-           "in.set:17: warning: item 1 of 2 is not a number (found \"BEGIN SET:\"); the items from it on stay zero\n"
+           "in.set:17: warning: item 1 of 2 is not a number (found \"BEGIN SET:\"); it stays zero\n"
            "in.set:17: warning: this line is read as the end of set 1, so the block it begins is lost\n"
            "in.set:18: warning: set 2 does not begin with a \"BEGIN SET:\" line (found \"TORSE:\"); the slot is skipped\n"
            "in.set:19: warning: set 3 does not begin with a \"BEGIN SET:\" line (found \"2001 2002 2003 2004 2005\"); the slot is skipped\n"
@@ -205,7 +213,7 @@ std::vector<reader_case> reader_cases() {
          r.objets[2] = {0, 0};
        })},
        "No Set 2\nNo Set 3\n",
-           "in.set:19: warning: item 3 of 3 is not a number (found \"BEGIN SET:\"); the items from it on stay zero\n"
+           "in.set:19: warning: item 3 of 3 is not a number (found \"BEGIN SET:\"); it stays zero\n"
            "in.set:19: warning: this line is read as the end of set 1, so the block it begins is lost\n"
            "in.set:20: warning: set 2 does not begin with a \"BEGIN SET:\" line (found \"TORSE:\"); the slot is skipped\n"
            "in.set:21: warning: set 3 does not begin with a \"BEGIN SET:\" line (found \"2001 2002 2003 2004 2005\"); the slot is skipped\n"
