@@ -2,7 +2,9 @@
 // working directory.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -273,6 +275,23 @@ TEST_F(ZelvikRun, DevicesAndUnreadableInputs) {
   run_result r = run({"-3", "out.pat", "/dev/null", "/dev/null"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tpl3, game::mhp3rd));
+
+  // A FIFO is read like a file once someone writes it.
+  std::filesystem::remove(dir / "in.set");
+  ASSERT_EQ(mkfifo((dir / "in.set").c_str(), 0600), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    int fd = open((dir / "in.set").c_str(), O_WRONLY);
+    const char text[] = "1\nBEGIN SET:\nTORSE:\n1 2 3 4 5\n";
+    _exit(fd >= 0 && write(fd, text, sizeof text - 1) == sizeof text - 1 ? 0 : 1);
+  }
+  r = run({"-3", "fifo.pat", "in.set", "in.quest"});
+  int writer_status;
+  waitpid(writer, &writer_status, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir / "fifo.pat").substr(718, 4), std::string("\x01\0\x02\0", 4));
+  std::filesystem::remove(dir / "in.set");
+  write_file(dir / "in.set", "");
 
   ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
   ASSERT_EQ(chown(dir.path.c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
