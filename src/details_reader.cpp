@@ -13,21 +13,35 @@ namespace {
 
 constexpr size_t kLineSize = 100;
 
-const char* const kContained[] = {"TITLE:", "TEMPS:", "CLIENT:", "FAIL:", "WIN:", "DESCRIPTION:", "ETOILES:"};
+// The nine keyword tests, in the order every line runs through them: most
+// keywords are found anywhere in the line, MONSTRE: and PMONSTRE: only as
+// the whole line.
+struct keyword_test {
+  const char* keyword;
+  bool whole_line;
+  void (*read)(quest_record&, text_stream&);
+};
+
+const keyword_test kKeywords[] = {
+    {"TITLE:", false, recup_title},   {"TEMPS:", false, recup_temps},     {"MONSTRE:", true, recup_monstre},
+    {"CLIENT:", false, recup_client}, {"FAIL:", false, recup_fail},       {"WIN:", false, recup_win},
+    {"PMONSTRE:", true, recup_pmonstre}, {"DESCRIPTION:", false, recup_description},
+    {"ETOILES:", false, recup_etoile},
+};
+
+bool matches(const keyword_test& k, const std::string& upper_line) {
+  return k.whole_line ? upper_line == std::string(k.keyword) + "\n" : upper_line.find(k.keyword) != std::string::npos;
+}
 
 // The first keyword that `line` would trigger if it were read as a keyword
 // line, or null.
 const char* keyword_in(std::string_view line) {
   const std::string up = str_toupper(line.substr(0, line.find('\0')));
-  if (up == "MONSTRE:\n") return "MONSTRE:";
-  if (up == "PMONSTRE:\n") return "PMONSTRE:";
-  for (const char* k : kContained) {
-    if (up.find(k) != std::string::npos) return k;
+  for (const keyword_test& k : kKeywords) {
+    if (matches(k, up)) return k.keyword;
   }
   return nullptr;
 }
-
-
 
 // Reads one line of at most width - 1 characters as a text value. A value
 // that ended with its line end keeps every character before it; one that
@@ -153,27 +167,18 @@ bool read_details(text_stream& in, quest_record& r) {
     const size_t length = text_read_line(in, line, sizeof line);
     if (length == 0) break;
     const std::string up = str_toupper(line);
-    auto has = [&up](const char* keyword) { return up.find(keyword) != std::string::npos; };
     int matched = 0;
-    auto test = [&matched](bool hit) { return matched += hit, hit; };
-    if (test(has("TITLE:"))) recup_title(r, in);
-    if (test(has("TEMPS:"))) recup_temps(r, in);
-    if (test(up == "MONSTRE:\n")) recup_monstre(r, in);
-    if (test(has("CLIENT:"))) recup_client(r, in);
-    if (test(has("FAIL:"))) recup_fail(r, in);
-    if (test(has("WIN:"))) recup_win(r, in);
-    if (test(up == "PMONSTRE:\n")) recup_pmonstre(r, in);
-    if (test(has("DESCRIPTION:"))) {
-      recup_description(r, in);
-      met_description = true;
+    for (const keyword_test& k : kKeywords) {
+      if (!matches(k, up)) continue;
+      ++matched;
+      k.read(r, in);
+      if (k.read == recup_description) met_description = true;
     }
-    if (test(has("ETOILES:"))) recup_etoile(r, in);
     if (matched > 1) {
       text_warn(in, at, "this line holds %d keywords; each reads its value from the lines after it, in turn", matched);
     }
     if (matched == 0 && !is_blank(std::string_view(line, length))) {
-      const std::string trimmed = str_toupper(std::string_view(line, length));
-      const bool near_monster = trimmed.find("MONSTRE:") != std::string::npos;
+      const bool near_monster = up.find("MONSTRE:") != std::string::npos;
       text_warn(in, at, "this line matches no keyword and is ignored: %s%s", quoted(std::string_view(line, length)).c_str(),
                 near_monster ? " (MONSTRE: and PMONSTRE: must stand alone on their line, without blanks)" : "");
     }

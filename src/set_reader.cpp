@@ -40,8 +40,6 @@ std::string found(const keyword_line& k) {
   return quoted(k.text);
 }
 
-
-
 bool starts_number(int c) { return (c >= '0' && c <= '9') || c == '-' || c == '+'; }
 
 // `text` without blanks around it, upper-cased.
