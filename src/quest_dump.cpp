@@ -71,8 +71,9 @@ bool minutes_for(uint32_t stored, int32_t* minutes) {
 
 int64_t quest_dump_size(const slot_layout& s, const details_layout& d) {
   const int64_t last_slot = s.base + s.stride * (kSlots - 1);
-  int64_t end = last_slot + std::max({s.arme + 1 + 5 * kValueBytes, s.torse + 10, s.gants + 10, s.taille + 10,
-                                      s.jambes + 10, s.casque + 10, s.objets + 4 * kMaxObjets});
+  int64_t end = last_slot + std::max({s.arme + kArmeBytes, s.torse + kPieceBytes, s.gants + kPieceBytes,
+                                      s.taille + kPieceBytes, s.jambes + kPieceBytes, s.casque + kPieceBytes,
+                                      s.objets + kObjetBytes * kMaxObjets});
   for (int64_t m : d.monstre) end = std::max(end, m + 1);
   return std::max({end, d.etoiles + 1, d.win + int64_t{kWinSize}, d.fail + int64_t{kFailSize},
                    d.description + int64_t{kDescriptionSize}, d.pmonstre + int64_t{kPmonstreSize},
@@ -95,8 +96,8 @@ void decode_sets(const std::string& bytes, const slot_layout& l, set_record (&se
     decode_piece(bytes, base + l.casque, r.casque);
     r.nb_objets = kMaxObjets;
     for (int i = 0; i < kMaxObjets; ++i) {
-      r.objets[i].id = static_cast<int32_t>(le_at(bytes, base + l.objets + 4 * i, kValueBytes));
-      r.objets[i].qty = static_cast<int32_t>(le_at(bytes, base + l.objets + 4 * i + kValueBytes, kValueBytes));
+      r.objets[i].id = static_cast<int32_t>(le_at(bytes, base + l.objets + kObjetBytes * i, kValueBytes));
+      r.objets[i].qty = static_cast<int32_t>(le_at(bytes, base + l.objets + kObjetBytes * i + kValueBytes, kValueBytes));
     }
   }
 }

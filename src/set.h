@@ -47,6 +47,11 @@ constexpr int kValueBytes = 2;
 constexpr int kTempsBytes = 3;
 constexpr size_t kTitleWritten = 30;
 
+// The blocks of a set slot: the weapon, an armour piece, one item pair.
+constexpr int kArmeBytes = kArmeFirstBytes + 5 * kValueBytes;
+constexpr int kPieceBytes = 5 * kValueBytes;
+constexpr int kObjetBytes = 2 * kValueBytes;
+
 struct quest_record {
   uint32_t monstre;
   char title[kTitleSize];
