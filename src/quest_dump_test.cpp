@@ -177,6 +177,18 @@ TEST(QuestDump, ErrorsWriteNothing) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"ok.pat", "old.set", "short3.pat", "shortU.pat"}));
     EXPECT_EQ(read_file(dir / "old.set"), "keep");
   }
+  // A file that cannot be written is not written at all, and leaves no
+  // temporary file behind.
+  std::filesystem::create_directory(dir / "full");
+  run_result failed = run_dump(dir, {"-U", "ok.pat", "-", "no/such/dir/d"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "zelvik-dump: cannot write no/such/dir/d\n");
+  failed = run_dump(dir, {"-U", "-f", "ok.pat", "-", "full"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "zelvik-dump: cannot write full\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "full"));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"full", "ok.pat", "old.set", "short3.pat", "shortU.pat"}));
+
   run_result r = run_dump(dir, {"-U", "-f", "ok.pat", "old.set", "d"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir / "old.set").substr(0, 15), "5\nBEGIN SET: 1\n");
