@@ -6,6 +6,7 @@
 #ifndef ZELVIK_FUZZ_TARGET_H_
 #define ZELVIK_FUZZ_TARGET_H_
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ inline int memory_file(const uint8_t* data, size_t size) {
 
 // Points the quest file at an empty in-memory file; nothing is renamed.
 inline void memory_quest(quest_file& q) {
-  q.fd = memory_file(nullptr, 0);
+  q.out.fd = memory_file(nullptr, 0);
   q.position = 0;
 }
 
@@ -45,16 +46,21 @@ inline int64_t file_size(int fd) {
 // The readers print "No Set" lines; keep them out of the fuzzer's output.
 inline void quiet_stdout() {
   static bool done = false;
-  if (!done && std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  if (done) return;
+  int null_fd = open("/dev/null", O_WRONLY);
+  if (null_fd < 0 || dup2(null_fd, 1) < 0) std::abort();
+  close(null_fd);
   done = true;
 }
 
-// An input stream over `data` whose warnings are written, and dropped.
+// An input stream over `data` whose warnings are made, and dropped.
+inline void drop_warning(std::string_view line) {
+  if (line.empty() || line.back() != '\n') std::abort();
+}
 inline void memory_input(text_stream& in, const uint8_t* data, size_t size) {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
   in.fd = memory_file(data, size);
   in.name = "input";
-  in.warnings = sink;
+  in.warnings = drop_warning;
 }
 
 #endif  // ZELVIK_FUZZ_TARGET_H_

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr size_t kLineSize = 100;
+// How far past the last announced block the reader looks for more blocks.
+constexpr int64_t kLookAhead = 1 << 20;
 
 struct keyword_line {
   int64_t line;      // where it began
@@ -111,7 +113,9 @@ void recup_objets(set_record& record, text_stream& in, int64_t) {
   const int64_t count_line = in.line;
   size_t length = text_read_line(in, line, sizeof line);
   char* end;
-  long count = std::strtol(line, &end, 10);
+  // The count is stored as the record's 32-bit field stores it: the low
+  // 32 bits of strtol's value.
+  const long count = static_cast<int32_t>(static_cast<uint32_t>(std::strtol(line, &end, 10)));
   if (length == 0) {
     text_warn(in, count_line, "the file ends where the item count is due; no item is read");
   } else if (end == line) {
@@ -174,7 +178,7 @@ set_stage_status read_sets(text_stream& in, quest_file& out,
     if (header.upper.find("BEGIN SET:") == std::string::npos) {
       text_warn(in, header.length > 0 ? header.line : text_last_line(in), "set %d does not begin with a \"BEGIN SET:\" line (found %s); the slot is skipped",
                 slot + 1, found(header).c_str());
-      std::printf("No Set %d\n", slot + 1);
+      say("No Set %d\n", slot + 1);
       continue;
     }
     bool ended = false;  // the file ended inside the block: said once
@@ -215,11 +219,14 @@ set_stage_status read_sets(text_stream& in, quest_file& out,
                 quoted(end.text).c_str());
     }
   }
-  // Blocks after the announced ones are never read; say so.
+  // Blocks after the announced ones are never read; say so. The look only
+  // reaches so far, so that warnings never make a build take longer.
   if (in.warnings != nullptr && count >= 0) {
     long extra = 0;
     int64_t first = 0;
-    for (keyword_line k = read_keyword_line(in); k.length > 0; k = read_keyword_line(in)) {
+    const int64_t look_end = text_tell(in) + kLookAhead;
+    for (keyword_line k = read_keyword_line(in); k.length > 0 && text_tell(in) <= look_end;
+         k = read_keyword_line(in)) {
       if (k.upper.find("BEGIN SET:") == std::string::npos) continue;
       if (extra++ == 0) first = k.line;
     }

@@ -1,27 +1,25 @@
 #include "text_stream.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-text_stream::~text_stream() {
-  if (fd >= 0) close(fd);
-}
+#include "platform.h"
+
+text_stream::~text_stream() { os_close(fd); }
+
+static bool ensure(text_stream& s, size_t need);
 
 bool text_open(text_stream& s, const char* path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int saved = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    close(fd);
-    errno = saved;
+  s.fd = os_open_input(path, false);
+  if (s.fd < 0) return false;
+  // A file that opens but cannot be read counts as missing, in the order
+  // of the checks, not as an error met later.
+  ensure(s, 1);
+  if (s.error) {
+    os_close(s.fd);
+    s.fd = -1;
     return false;
   }
-  s.fd = fd;
   return true;
 }
 
@@ -35,9 +33,8 @@ static bool ensure(text_stream& s, size_t need) {
       s.length -= s.next;
       s.next = 0;
     }
-    ssize_t n = read(s.fd, s.buffer + s.length, sizeof s.buffer - s.length);
+    int64_t n = os_read(s.fd, s.buffer + s.length, sizeof s.buffer - s.length);
     if (n < 0) {
-      if (errno == EINTR) continue;
       s.error = true;
       return false;
     }
@@ -90,14 +87,40 @@ std::string text_preview(text_stream& s, size_t max) {
   return rest;
 }
 
-void text_warn(const text_stream& s, int64_t line, const char* format, ...) {
+void text_warn(text_stream& s, int64_t line, const char* format, ...) {
   if (s.warnings == nullptr) return;
-  std::fprintf(s.warnings, "%s:%lld: warning: ", s.name ? s.name : "", static_cast<long long>(line));
-  va_list args;
+  if (s.warnings_shown >= kWarningsShown) {
+    ++s.warnings_hidden;
+    return;
+  }
+  ++s.warnings_shown;
+  char head[64];
+  std::snprintf(head, sizeof head, ":%lld: warning: ", static_cast<long long>(line));
+  std::string text = (s.name ? s.name : "") + std::string(head);
+  va_list args, again;
   va_start(args, format);
-  std::vfprintf(s.warnings, format, args);
+  va_copy(again, args);
+  char body[512];
+  const int n = std::vsnprintf(body, sizeof body, format, args);
+  if (n >= static_cast<int>(sizeof body)) {
+    std::string long_body(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(long_body.data(), long_body.size(), format, again);
+    text.append(long_body.data(), static_cast<size_t>(n));
+  } else if (n > 0) {
+    text.append(body, static_cast<size_t>(n));
+  }
+  va_end(again);
   va_end(args);
-  std::fputc('\n', s.warnings);
+  text += '\n';
+  s.warnings(text);
+}
+
+void text_warn_summary(text_stream& s) {
+  if (s.warnings == nullptr || s.warnings_hidden == 0) return;
+  const std::string text = std::string(s.name ? s.name : "") + ": warning: " + std::to_string(s.warnings_hidden) +
+                           " more warnings not shown\n";
+  s.warnings(text);
+  s.warnings_hidden = 0;
 }
 
 void text_warn_ctrl_z(text_stream& s) {
@@ -143,7 +166,7 @@ int64_t text_tell(const text_stream& s) {
 // offset, so that the line count stays right.
 void text_seek(text_stream& s, int64_t offset) {
   if (offset == text_tell(s)) return;
-  if (lseek(s.fd, 0, SEEK_SET) < 0) {
+  if (!os_seek(s.fd, 0)) {
     s.error = true;
     return;
   }
@@ -156,7 +179,7 @@ void text_seek(text_stream& s, int64_t offset) {
     ++s.next;
   }
   if (text_tell(s) < offset) {  // past the end: reads find nothing
-    lseek(s.fd, offset, SEEK_SET);
+    os_seek(s.fd, offset);
     s.buffer_offset = offset;
     s.length = s.next = 0;
   }

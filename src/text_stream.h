@@ -6,6 +6,8 @@
 // with the C library's scanf rules. It buffers a fixed block, so memory
 // stays bounded whatever the size of the file. A read error is remembered
 // in `error` and from then on reads behave as at the end of the file.
+// Warnings about the file go to a sink, at most kWarningsShown of them;
+// the rest are counted.
 #ifndef ZELVIK_TEXT_STREAM_H_
 #define ZELVIK_TEXT_STREAM_H_
 
@@ -15,12 +17,20 @@
 #include <string>
 #include <string_view>
 
+#include "message.h"
+
 constexpr int kEndOfFile = -1;
+constexpr int kWarningsShown = 50;
+
+// Takes one whole warning line, line end included.
+using warning_sink = void (*)(std::string_view line);
 
 struct text_stream {
   int fd = -1;
   const char* name = nullptr;     // the path, for warnings
-  std::FILE* warnings = nullptr;  // where warnings go; none when null
+  warning_sink warnings = nullptr;  // where warnings go; none when null
+  int warnings_shown = 0;
+  int64_t warnings_hidden = 0;
   int64_t line = 1;               // line of the next character, from 1
   int last = kEndOfFile;          // the character read last
   bool eof = false;    // the file gave no more bytes at buffer end
@@ -36,8 +46,8 @@ struct text_stream {
   ~text_stream();
 };
 
-// Opens `path` for reading; false when it cannot be opened or is a
-// directory (the error is then in errno).
+// Opens `path` for reading and reads its first block; false when it
+// cannot be opened, is a directory or cannot be read.
 bool text_open(text_stream& s, const char* path);
 
 // Next character (0 to 255), or kEndOfFile.
@@ -53,9 +63,13 @@ std::string text_preview(text_stream& s, size_t max);
 // the file was cut short there.
 void text_warn_ctrl_z(text_stream& s);
 
-// Prints "NAME:LINE: warning: WHAT" to the stream's warnings, if any.
-void text_warn(const text_stream& s, int64_t line, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+// Gives "NAME:LINE: warning: WHAT" to the stream's warnings, if any, while
+// fewer than kWarningsShown have been given; counts it otherwise.
+void text_warn(text_stream& s, int64_t line, const char* format, ...) ZELVIK_PRINTF(3, 4);
+
+// Gives "NAME: warning: N more warnings not shown" when warnings were
+// held back.
+void text_warn_summary(text_stream& s);
 
 // `text` as a warning shows it: in double quotes, line end dropped,
 // control bytes escaped, cut after 60 bytes.

@@ -1,30 +1,34 @@
 // zelvik: builds a custom training quest file for MHP3rd (-3) or MHFU (-U)
 // from a template, a set file and a details file. Option letters act in
 // the order written; the three paths are always argv[2] to argv[4].
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "build_run.h"
+#include "message.h"
+#include "platform.h"
 
 namespace {
 
 void print_usage() {
-  std::puts("\nUsage:\n");
-  std::puts("\t./zelvik [OPTION] [PAT FILE] [SET FILE] [QUEST FILE]");
-  std::puts("\n\tExemple : ./zelvik -3rd Quete.pat Set.set Quete.Quete");
-  std::puts("\nOptions:");
-  std::puts("\n\t-h : \t Display this message");
-  std::puts("\n\t-3 : \t Create custom training quest for MHP3rd");
-  std::puts("\n\t-U : \t Create custom training quest for MHFU\n");
+  say_line("\nUsage:\n");
+  say_line("\t./zelvik [OPTION] [PAT FILE] [SET FILE] [QUEST FILE]");
+  say_line("\n\tExemple : ./zelvik -3rd Quete.pat Set.set Quete.Quete");
+  say_line("\nOptions:");
+  say_line("\n\t-h : \t Display this message");
+  say_line("\n\t-3 : \t Create custom training quest for MHP3rd");
+  say_line("\n\t-U : \t Create custom training quest for MHFU\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Past a file-size limit a write must fail with a message, not kill the
-  // build before it can clean up.
-  std::signal(SIGXFSZ, SIG_IGN);
+  std::vector<std::string> args = os_start(argc, argv);
+  std::vector<char*> utf8_argv;
+  for (std::string& a : args) utf8_argv.push_back(a.data());
+  utf8_argv.push_back(nullptr);
+  argv = utf8_argv.data();
+  argc = static_cast<int>(args.size());
 
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -35,15 +39,15 @@ int main(int argc, char** argv) {
         return 0;
       }
       if (argc < 5) {
-        std::puts("Argument(s) manquant(s)");
+        say_line("Argument(s) manquant(s)");
         return -1;
       }
       int status;
       if (*c == '3') {
-        std::puts("---- MHP3rd Training Quest---- \n");
+        say_line("---- MHP3rd Training Quest---- \n");
         status = mhp3rd(argc, argv);
       } else {
-        std::puts("---- MHFU Training Quest ----\n");
+        say_line("---- MHFU Training Quest ----\n");
         status = mhfu(argc, argv);
       }
       if (status != 0) return status;
