@@ -1,7 +1,6 @@
 #include "build_run.h"
 
 #include <memory>
-#include <new>
 
 #include "message.h"
 #include "platform.h"
@@ -138,14 +137,7 @@ int build(const game_profile& game, const char* output_path,
 
 int run_build(const game_profile& game, const char* output_path,
               const char* set_path, const char* details_path) {
-  // Running out of memory fails the build like any other failure: the
-  // temporary file is removed as the build unwinds.
-  try {
-    return build(game, output_path, set_path, details_path);
-  } catch (const std::bad_alloc&) {
-    say("Impossible d'écrire %s\n", output_path);
-    return kStatusCannotWrite;
-  }
+  return build(game, output_path, set_path, details_path);
 }
 
 int mhp3rd(int, char** argv) { return run_build(kMhp3rd, argv[2], argv[3], argv[4]); }

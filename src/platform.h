@@ -18,8 +18,12 @@
 // when they are closed, arranges that an interruption removes the
 // temporary files (and then ends the process by the same signal), that a
 // write to a closed pipe fails instead of ending the process, and that a
-// file-size limit fails a write. Returns the arguments as UTF-8.
-std::vector<std::string> os_start(int argc, char** argv);
+// file-size limit fails a write. Running out of memory anywhere then
+// removes the temporary files, writes `out_of_memory_message` to standard
+// error and exits with `out_of_memory_status`. Returns the arguments as
+// UTF-8.
+std::vector<std::string> os_start(int argc, char** argv, const char* out_of_memory_message,
+                                  int out_of_memory_status);
 
 // Writes a message to standard output (1) or standard error (2), as the
 // system's programs write text. A message that cannot be written is lost

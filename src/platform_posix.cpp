@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 // --- Interruption cleanup ----------------------------------------------
 //
@@ -61,7 +62,29 @@ void cleanup_release(int slot) {
 
 }  // namespace
 
-std::vector<std::string> os_start(int argc, char** argv) {
+namespace {
+
+const char* g_out_of_memory_message = "";
+int g_out_of_memory_status = 1;
+
+// Called by the allocator when memory runs out. It ends the process here,
+// rather than throwing: under a tight limit the runtime may not have the
+// memory to throw.
+void on_out_of_memory() {
+  for (cleanup_entry& e : g_cleanup) {
+    if (e.active) unlink(e.path);
+  }
+  os_write_message(2, g_out_of_memory_message);
+  _exit(g_out_of_memory_status);
+}
+
+}  // namespace
+
+std::vector<std::string> os_start(int argc, char** argv, const char* out_of_memory_message,
+                                  int out_of_memory_status) {
+  g_out_of_memory_message = out_of_memory_message;
+  g_out_of_memory_status = out_of_memory_status;
+  std::set_new_handler(on_out_of_memory);
   // A descriptor 0 to 2 left closed would be taken by the next file opened,
   // and messages would land in it.
   for (int fd = 0; fd <= 2; ++fd) {

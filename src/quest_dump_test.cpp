@@ -9,10 +9,6 @@
 
 namespace {
 
-run_result run_dump(const scratch_dir& dir, const std::vector<std::string>& args) {
-  return run_program(ZELVIK_DUMP_BINARY, dir.path, args);
-}
-
 std::string set_block(const std::string& pieces, const std::string& items) {
   return "BEGIN SET:\n" + pieces + "OBJETS:\n" + items;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -31,15 +32,6 @@ struct small_disk {
     if (mounted) umount2(path.c_str(), MNT_DETACH);
   }
 };
-
-std::vector<std::string> stray_files(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    std::string name = e.path().filename().string();
-    if (name.rfind(".zelvik-", 0) == 0) names.push_back(name);
-  }
-  return names;
-}
 
 TEST(QuestFile, FullDiskKeepsTheEarlierOutput) {
   const struct {
@@ -112,6 +104,145 @@ TEST(QuestFile, KilledBuildLeavesTheEarlierOutputAndOneStrayFile) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(big, game::mhp3rd));
   EXPECT_EQ(stray_files(dir.path), stray);
+}
+
+// Waits, boundedly, until a temporary file of the full template's size
+// stands in `dir`: the build then waits at its set file, a FIFO.
+bool template_copied(const std::string& dir, size_t size) {
+  for (int i = 0; i < 1000; ++i) {
+    for (const std::string& name : stray_files(dir)) {
+      std::error_code ec;
+      if (fs::file_size(dir + "/" + name, ec) == size) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// An interruption while the build waits at a FIFO (as Ctrl-C there does)
+// removes the temporary file, keeps the earlier output, and ends the
+// process by the same signal.
+TEST(QuestFile, InterruptedBuildLeavesNothingBehind) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(sig));
+    scratch_dir dir;
+    const std::string tpl = pattern_bytes(1 << 20, 5);
+    install_templates(dir, tpl, tpl);
+    write_file(dir / "out.pat", "earlier");
+    write_file(dir / "in.quest", "");
+    ASSERT_EQ(mkfifo((dir / "in.set").c_str(), 0600), 0);
+    bool copied = false;
+    run_options o;
+    o.timeout_ms = 20000;
+    o.started = [&](int pid) {
+      copied = template_copied(dir.path, tpl.size());
+      kill(pid, sig);
+    };
+    run_result r = run_zelvik(dir.path, {"-3", "out.pat", "in.set", "in.quest"}, o);
+    EXPECT_TRUE(copied);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 128 + sig);
+    EXPECT_EQ(read_file(dir / "out.pat"), "earlier");
+    EXPECT_TRUE(stray_files(dir.path).empty());
+  }
+}
+
+// Messages that cannot be written (a reader that has gone, closed standard
+// descriptors) neither stop a build nor land in the quest file.
+TEST(QuestFile, MessagesThatCannotBeWrittenChangeNothing) {
+  scratch_dir dir;
+  const std::string tpl = pattern_bytes(4096, 6);
+  install_templates(dir, tpl, tpl);
+  // Warnings on standard error, "No Set 1" and "Done" on standard output.
+  write_file(dir / "in.set", "1\nnot a block\n");
+  write_file(dir / "in.quest", "hello\nTITLE:\nT\n");
+  ASSERT_EQ(run_zelvik(dir.path, {"-3U", "ref.pat", "in.set", "in.quest"}).status, 0);
+  const std::string expected = read_file(dir / "ref.pat");
+  const struct {
+    const char* name;
+    run_options options;
+  } cases[] = {
+      {"reader gone", {.reader_gone = true}},
+      {"all three closed", {.closed_fds = 7}},
+      {"standard input closed", {.closed_fds = 1}},
+      {"standard error closed", {.closed_fds = 4}},
+      {"standard output and error closed", {.closed_fds = 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "out.pat");
+    run_result r = run_zelvik(dir.path, {"-3U", "out.pat", "in.set", "in.quest"}, c.options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir / "out.pat"), expected);
+    EXPECT_TRUE(stray_files(dir.path).empty());
+  }
+  // The dump as well: its files read back as they do with open descriptors.
+  ASSERT_EQ(run_dump(dir, {"-3", "ref.pat", "ref.set", "ref.quest"}).status, 0);
+  ASSERT_EQ(run_dump(dir, {"-3", "ref.pat", "s", "d"}, {.closed_fds = 7}).status, 0);
+  EXPECT_EQ(read_file(dir / "s"), read_file(dir / "ref.set"));
+  EXPECT_EQ(read_file(dir / "d"), read_file(dir / "ref.quest"));
+  EXPECT_EQ(run_dump(dir, {"-3", "ref.pat", "-", "d2"}, {.reader_gone = true}).status, 1);
+  EXPECT_FALSE(file_exists(dir / "d2"));
+}
+
+// Running out of memory at any point fails cleanly: never an abort, never
+// a temporary file left. Each limit either lets the build complete, or
+// stops it (or the program's start) with a failure status.
+TEST(QuestFile, OutOfMemoryFailsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit tried";
+#else
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(4096, 7), pattern_bytes(4096, 8));
+  write_file(dir / "in.set", read_file(ZELVIK_SOURCE_DIR "/examples/sets.txt"));
+  write_file(dir / "in.quest", read_file(ZELVIK_SOURCE_DIR "/examples/quest.txt"));
+  write_file(dir / "out.pat", "earlier");
+  bool completed = false, ran_out = false;
+  int limits_tried = 0;
+  for (int64_t limit = 256 << 10; limit <= 16 << 20 && !completed; limit += 64 << 10) {
+    SCOPED_TRACE(limit);
+    // Below some limit the system cannot even load the program; those
+    // limits say nothing about it.
+    const int bare = run_zelvik(dir.path, {}, {.memory_limit = limit}).status;
+    if (bare != 0 && bare != 249) continue;
+    ++limits_tried;
+    run_result r = run_zelvik(dir.path, {"-3", "out.pat", "in.set", "in.quest"}, {.memory_limit = limit});
+    EXPECT_TRUE(stray_files(dir.path).empty());
+    if (r.status == 0) {
+      completed = true;
+    } else {
+      ran_out = true;
+      EXPECT_EQ(r.status, 249);
+      EXPECT_EQ(r.err, "zelvik: out of memory\n");
+      EXPECT_EQ(read_file(dir / "out.pat"), "earlier");
+    }
+  }
+  EXPECT_GT(limits_tried, 1);
+  EXPECT_TRUE(ran_out);
+  EXPECT_TRUE(completed);
+#endif
+}
+
+// "Done" is durable: the finished file is flushed before it is renamed
+// into place, and its directory after.
+TEST(QuestFile, FlushesBeforeAndAfterTheRename) {
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(4096, 9), "");
+  write_file(dir / "in.set", "");
+  write_file(dir / "in.quest", "");
+  run_result r = run_program("/usr/bin/strace", dir.path,
+                             {"-o", "trace", "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+                              ZELVIK_BINARY, "-3", "out.pat", "in.set", "in.quest"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string trace = read_file(dir / "trace");
+  const size_t rename_at = trace.find("rename");
+  ASSERT_NE(rename_at, std::string::npos) << trace;
+  const size_t file_sync = trace.rfind("fsync(", rename_at);
+  const size_t dir_open = trace.find("O_DIRECTORY", rename_at);
+  ASSERT_NE(file_sync, std::string::npos) << trace;
+  ASSERT_NE(dir_open, std::string::npos) << trace;
+  EXPECT_NE(trace.find("fsync(", dir_open), std::string::npos) << trace;
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,15 @@ std::vector<std::string> scratch_dir::entries() const {
     if (name != "template") names.push_back(name);
   }
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> stray_files(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind(".zelvik-", 0) == 0) names.push_back(name);
+  }
   return names;
 }
 
@@ -102,13 +113,19 @@ run_result run_program(const std::string& program_path, const std::string& dir,
   std::vector<std::string> copies(args);
   for (auto& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
+  if (options.reader_gone) {
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+  }
 
   pid_t pid = fork();
   if (pid == 0) {
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
+    if (!options.reader_gone) {
+      close(out_pipe[0]);
+      close(err_pipe[0]);
+    }
     int null_in = open("/dev/null", O_RDONLY);
     dup2(null_in, 0);
     if (options.file_size_limit >= 0) {
@@ -129,22 +146,37 @@ run_result run_program(const std::string& program_path, const std::string& dir,
       if (setgid(unprivileged_uid()) != 0 || setuid(unprivileged_uid()) != 0) _exit(122);
     }
     if (chdir(dir.c_str()) != 0) _exit(120);
+    // The signals a test sends take their default action, whatever the
+    // test runner set.
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(s, SIG_DFL);
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (options.closed_fds & (1u << fd)) close(fd);
+    }
     fexecve(binary, argv.data(), environ);
     _exit(121);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (options.started) options.started(pid);
   run_result result;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  int open_fds = 2;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
+  pollfd fds[2] = {{options.reader_gone ? -1 : out_pipe[0], POLLIN, 0},
+                   {options.reader_gone ? -1 : err_pipe[0], POLLIN, 0}};
+  int open_fds = options.reader_gone ? 0 : 2;
   while (open_fds > 0) {
-    if (poll(fds, 2, -1) < 0) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
     for (auto& p : fds) {
       if (p.fd >= 0 && (p.revents & (POLLIN | POLLHUP))) {
-        size_t before = (p.fd == out_pipe[0] ? result.out : result.err).size();
-        drain(p.fd, p.fd == out_pipe[0] ? result.out : result.err);
-        size_t after = (p.fd == out_pipe[0] ? result.out : result.err).size();
-        if (after == before) {
+        std::string& into = p.fd == out_pipe[0] ? result.out : result.err;
+        size_t before = into.size();
+        drain(p.fd, into);
+        if (into.size() == before) {
           close(p.fd);
           p.fd = -1;
           --open_fds;
@@ -152,8 +184,20 @@ run_result run_program(const std::string& program_path, const std::string& dir,
       }
     }
   }
+  for (auto& p : fds) {
+    if (p.fd >= 0) close(p.fd);
+  }
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  for (;;) {
+    pid_t done = waitpid(pid, &wstatus, result.timed_out ? 0 : WNOHANG);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return result;
 }

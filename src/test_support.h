@@ -42,6 +42,7 @@ struct run_result {
   int status = -1;  // exit status as the shell shows it, 128 + signal if killed
   std::string out;
   std::string err;
+  bool timed_out = false;  // killed for running past the timeout
 };
 
 struct run_options {
@@ -51,6 +52,14 @@ struct run_options {
   // Run as an unprivileged user even when the tests run as root, so that
   // permission bits are enforced.
   bool unprivileged = false;
+  // Descriptors 0 to 2 to leave closed, as bits (1 for standard input).
+  unsigned closed_fds = 0;
+  // Standard output and error are pipes whose reader has gone.
+  bool reader_gone = false;
+  // The program is killed past this, and the result says so.
+  int timeout_ms = 120000;
+  // Called with the process id once the program runs.
+  std::function<void(int pid)> started = nullptr;
 };
 
 // The user id an unprivileged run takes (the caller's own when not root).
@@ -65,6 +74,15 @@ inline run_result run_zelvik(const std::string& dir, const std::vector<std::stri
                              const run_options& options = {}) {
   return run_program(ZELVIK_BINARY, dir, args, options);
 }
+
+// The same for zelvik-dump.
+inline run_result run_dump(const scratch_dir& dir, const std::vector<std::string>& args,
+                           const run_options& options = {}) {
+  return run_program(ZELVIK_DUMP_BINARY, dir.path, args, options);
+}
+
+// Names of the temporary files a build or a dump left in `dir`.
+std::vector<std::string> stray_files(const std::string& dir);
 
 // A quest build through the binary: `flag` is "-3" or "-U"; the set file and
 // the details file are written into `dir` first. `output` is what the

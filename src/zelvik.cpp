@@ -23,7 +23,7 @@ void print_usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args = os_start(argc, argv);
+  std::vector<std::string> args = os_start(argc, argv, "zelvik: out of memory\n", kStatusCannotWrite);
   std::vector<char*> utf8_argv;
   for (std::string& a : args) utf8_argv.push_back(a.data());
   utf8_argv.push_back(nullptr);

@@ -161,10 +161,5 @@ int dump(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args = os_start(argc, argv);
-  try {
-    return dump(args);
-  } catch (const std::bad_alloc&) {
-    return fail("out of memory");
-  }
+  return dump(os_start(argc, argv, "zelvik-dump: out of memory\n", 1));
 }
