@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "test_support.h"
@@ -375,6 +378,152 @@ TEST_F(ZelvikRun, BundledExamplesBuildWithoutWarnings) {
     EXPECT_EQ(r.out, std::string(kBanner3) + "Done\n" + kBannerU + "Done\n");
     EXPECT_EQ(r.err, "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An output path that names one of the inputs, however it is spelt, is
+// refused before anything is written.
+TEST_F(ZelvikRun, OutputThatIsAnInputIsRefused) {
+  write_file(dir / "in.set", "1\nBEGIN SET:\n");
+  write_file(dir / "in.quest", "TITLE:\nX\n");
+  fs::create_symlink("in.quest", dir / "link.quest");
+  ASSERT_EQ(link((dir / "in.set").c_str(), (dir / "hard.set").c_str()), 0);
+  const auto before = dir.entries();
+  const struct {
+    const char* flag;
+    const char* output;
+  } cases[] = {
+      {"-3", "in.set"},     {"-U", "./in.set"},   {"-3", "hard.set"},
+      {"-U", "in.quest"},   {"-3", "link.quest"}, {"-3", "template/template.bin"},
+      {"-U", "template/../template/template_mhfu.bin"},
+  };
+  for (const auto& [flag, output] : cases) {
+    {
+      SCOPED_TRACE(std::string(flag) + " " + output);
+      run_result r = run({flag, output, "in.set", "in.quest"});
+      EXPECT_EQ(r.out, flag[1] == '3' ? std::string(kBanner3) + "Fichier quete inexistant\n"
+                                      : std::string(kBannerU) + "Impossible de créer " + output + "\n");
+      EXPECT_EQ(r.status, 253);
+      EXPECT_EQ(read_file(dir / "in.set"), "1\nBEGIN SET:\n");
+      EXPECT_EQ(read_file(dir / "in.quest"), "TITLE:\nX\n");
+      EXPECT_TRUE(read_file(dir / "template/template.bin") == tpl3);
+      EXPECT_TRUE(read_file(dir / "template/template_mhfu.bin") == tplU);
+      EXPECT_EQ(dir.entries(), before);
+    }
+  }
+}
+
+// A template that is not a regular file is the missing template, at once:
+// no waiting at a FIFO, no endless copy of a device.
+TEST_F(ZelvikRun, TemplateMustBeARegularFile) {
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"/dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+      {"/dev/urandom", [](const std::string& p) { fs::create_symlink("/dev/urandom", p); }},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"a socket",
+       [](const std::string& p) {
+         int s = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         ASSERT_LT(p.size(), sizeof addr.sun_path);
+         std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+         ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+         close(s);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "template/template.bin");
+    c.make(dir / "template/template.bin");
+    write_file(dir / "out.pat", "earlier");
+    run_result r = run({"-3", "out.pat", "in.set", "in.quest"}, {.timeout_ms = 10000});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, std::string(kBanner3) + "Fichier template/template.bin inexistant\n");
+    EXPECT_EQ(r.status, 250);
+    EXPECT_EQ(read_file(dir / "out.pat"), "earlier");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set", "out.pat"}));
+  }
+}
+
+// Checks come in their order whatever makes them fail: an input that opens
+// but cannot be read counts as missing at its own place, and an empty or
+// impossible output path is refused before the set file is looked at.
+TEST_F(ZelvikRun, FailuresAreReportedInTheOrderOfTheChecks) {
+  const std::string long_name(300, 'n');
+  const std::string long_path = std::string(3000, 'd') + "/" + std::string(2000, 'e') + "/q.pat";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  } cases[] = {
+      {{"-3", "out.pat", "/proc/self/mem", "missing"}, "Fichier set inexistant\n", 252},
+      {{"-U", "out.pat", "in.set", "/proc/self/mem"}, "Fichier details quête inexistant\n", 251},
+      {{"-3", "", "1 set that is not there", "in.quest"}, "Fichier quete inexistant\n", 253},
+      {{"-U", "", "in.set", "in.quest"}, "Impossible de créer \n", 253},
+      {{"-3", long_name, "in.set", "in.quest"}, "Fichier quete inexistant\n", 253},
+      {{"-U", long_name, "in.set", "in.quest"}, "Impossible de créer " + long_name + "\n", 253},
+      {{"-3", long_path, "in.set", "in.quest"}, "Fichier quete inexistant\n", 253},
+      {{"-3", "no/such/dir/q.pat", "in.set", "in.quest"}, "Fichier quete inexistant\n", 253},
+  };
+  // A set file whose count would print "No Set" lines if it were read.
+  write_file(dir / "in.set", "2\n\n\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1].substr(0, 40) + " " + c.args[2]);
+    run_result r = run(c.args);
+    EXPECT_EQ(r.out, std::string(c.args[0] == "-3" ? kBanner3 : kBannerU) + c.out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set"}));
+  }
+  // The template's read error comes before the output's check.
+  fs::remove(dir / "template/template.bin");
+  fs::create_symlink("/proc/self/mem", dir / "template/template.bin");
+  run_result r = run({"-3", "no/such/dir/q.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.out, std::string(kBanner3) + "Fichier template/template.bin inexistant\n");
+  EXPECT_EQ(r.status, 250);
+}
+
+// Warnings stop at 50 a file, then one line counts the rest; and looking
+// for blocks past the announced ones never makes an endless input endless.
+TEST_F(ZelvikRun, WarningsAreBoundedInNumberAndInReach) {
+  write_file(dir / "in.set", "0 sets\n" + std::string(1 << 20, 'x') + "\n");
+  write_file(dir / "in.quest", std::string(99 * 120, 'q') + "\n");
+  run_result r = run({"-3", "out.pat", "in.set", "in.quest"});
+  ASSERT_EQ(r.status, 0);
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(r.err.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), 52u) << r.err.substr(0, 500);
+  EXPECT_EQ(lines[0].rfind("in.set:1: warning: the count line holds more", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("in.quest:1: warning: this line matches no keyword", 0), 0u);
+  EXPECT_EQ(lines[50].rfind("in.quest:1: warning: this line matches no keyword", 0), 0u);
+  EXPECT_EQ(lines[51], "in.quest: warning: 70 more warnings not shown");
+
+  // A count of 0 followed by an endless stream of lines.
+  fs::remove(dir / "in.set");
+  ASSERT_EQ(mkfifo((dir / "in.set").c_str(), 0600), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    int fd = open((dir / "in.set").c_str(), O_WRONLY);
+    std::string chunk = "0\n";
+    while (write(fd, chunk.data(), chunk.size()) > 0) chunk = std::string(4096, 'y') + "\nBEGIN SET:\n";
+    _exit(0);
+  }
+  r = run({"-U", "endless.pat", "in.set", "in.quest"}, {.timeout_ms = 20000});
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kBannerU) + "Done\n");
 }
 
 }  // namespace
