@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "test_support.h"
 
@@ -200,6 +201,63 @@ TEST(QuestDump, Usage) {
     run_result r = run_dump(dir, args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, help.out);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Outputs that are the same file, or the quest file itself, are refused
+// before anything is written, with -f or without.
+TEST(QuestDump, OutputsThatAreOneFileAreRefused) {
+  scratch_dir dir;
+  const std::string quest(3101, 'q');
+  write_file(dir / "q.pat", quest);
+  write_file(dir / "old.txt", "keep");
+  std::filesystem::create_symlink("old.txt", dir / "link.txt");
+  std::filesystem::create_directory(dir / "sub");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-U", "q.pat", "same.txt", "same.txt"}, "zelvik-dump: same.txt and same.txt are the same file\n"},
+      {{"-U", "q.pat", "same.txt", "./sub/../same.txt"},
+       "zelvik-dump: same.txt and ./sub/../same.txt are the same file\n"},
+      {{"-U", "-f", "q.pat", "old.txt", "link.txt"}, "zelvik-dump: old.txt and link.txt are the same file\n"},
+      {{"-U", "-f", "q.pat", "q.pat", "d.txt"}, "zelvik-dump: q.pat is the quest file being read\n"},
+      {{"-U", "q.pat", "s.txt", "./q.pat"}, "zelvik-dump: ./q.pat is the quest file being read\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[2] + " " + c.args[3]);
+    run_result r = run_dump(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.txt", "old.txt", "q.pat", "sub"}));
+    EXPECT_EQ(read_file(dir / "old.txt"), "keep");
+    EXPECT_TRUE(read_file(dir / "q.pat") == quest);
+  }
+}
+
+// Without -f, of two dumps racing for the same new files exactly one
+// writes them; the other says they exist.
+TEST(QuestDump, RacingDumpsNeverReplaceEachOther) {
+  scratch_dir dir;
+  write_file(dir / "a.pat", std::string(3101, '\1'));
+  write_file(dir / "b.pat", std::string(3101, '\2'));
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove(dir / "s.txt");
+    std::filesystem::remove(dir / "d.txt");
+    run_result a, b;
+    std::thread other([&] { b = run_dump(dir, {"-U", "b.pat", "s.txt", "d.txt"}); });
+    a = run_dump(dir, {"-U", "a.pat", "s.txt", "d.txt"});
+    other.join();
+    ASSERT_EQ((a.status == 0) + (b.status == 0), 1) << a.err << b.err;
+    const run_result& loser = a.status == 0 ? b : a;
+    EXPECT_EQ(loser.status, 1);
+    EXPECT_NE(loser.err.find("exists; use -f to replace it"), std::string::npos) << loser.err;
+    EXPECT_TRUE(stray_files(dir.path).empty());
   }
 }
 

@@ -218,6 +218,16 @@ std::vector<reader_case> reader_cases() {
            "in.set:20: warning: set 2 does not begin with a \"BEGIN SET:\" line (found \"TORSE:\"); the slot is skipped\n"
            "in.set:21: warning: set 3 does not begin with a \"BEGIN SET:\" line (found \"2001 2002 2003 2004 2005\"); the slot is skipped\n"
            "in.set:37: warning: 1 more \"BEGIN SET:\" block after the 3 the count line announces is not read\n"},
+      // The count keeps the low 32 bits of its value, as the record's field.
+      {"item count 2^32 + 1 reads one pair", "2\n" + replaced(B1, items1, "OBJETS:\n4294967297\n7,8\n") + B2,
+       {edit(S1, [](set_record& r) {
+          r.nb_objets = 1;
+          r.objets[0] = {7, 8};
+        }),
+        S2},
+       ""},
+      {"item count 2^31 is negative and reads none", "2\n" + replaced(B1, items1, "OBJETS:\n2147483648\n\n") + B2,
+       {edit(S1, [](set_record& r) { r.nb_objets = 0; }), S2}, ""},
       {"file ends after OBJETS:", "1\n" + cut_at(B1, items1) + "OBJETS:\n",
        {edit(S1, [](set_record& r) { r.nb_objets = 0; })}, "",
            "in.set:16: warning: the file ends where the item count is due; no item is read\n"},
