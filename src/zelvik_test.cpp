@@ -527,3 +527,67 @@ TEST_F(ZelvikRun, WarningsAreBoundedInNumberAndInReach) {
 }
 
 }  // namespace
+
+namespace {
+
+// Owners, groups and the setuid, setgid and sticky bits of a replaced file:
+// kept where the process may keep the owner, dropped where it may not.
+TEST_F(ZelvikRun, ReplacedFilesKeepTheirOwnerOrLoseTheirSpecialBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";
+  const unsigned user = unprivileged_uid();
+  ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
+  struct stat st;
+
+  // Root keeps another user's file that user's, setuid bit and all.
+  write_file(dir / "theirs.pat", "x");
+  ASSERT_EQ(chown((dir / "theirs.pat").c_str(), user, user), 0);
+  ASSERT_EQ(chmod((dir / "theirs.pat").c_str(), 04755), 0);
+  ASSERT_EQ(run({"-3", "theirs.pat", "in.set", "in.quest"}).status, 0);
+  ASSERT_EQ(stat((dir / "theirs.pat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, user);
+  EXPECT_EQ(st.st_gid, user);
+  EXPECT_EQ(st.st_mode & 07777, 04755u);
+  EXPECT_EQ(read_file(dir / "theirs.pat"), with_details_cleared(tpl3, game::mhp3rd));
+
+  // A user who replaces root's writable setuid file gets a file of its own,
+  // without the bits that would run it as root.
+  write_file(dir / "roots.pat", "x");
+  ASSERT_EQ(chmod((dir / "roots.pat").c_str(), 06777), 0);
+  ASSERT_EQ(run({"-U", "roots.pat", "in.set", "in.quest"}, {.unprivileged = true}).status, 0);
+  ASSERT_EQ(stat((dir / "roots.pat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, user);
+  EXPECT_EQ(st.st_mode & 07777, 0777u);
+}
+
+// In a sticky directory that everyone may write to, a link is followed
+// only when it is the process's own or the directory owner's, as the
+// kernel's protected-symlinks rule has it.
+TEST_F(ZelvikRun, LinksInSharedDirectoriesAreFollowedOnlyWhenSafe) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a link of another user";
+  const unsigned user = unprivileged_uid();
+  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  fs::create_directory(dir / "private");
+  write_file(dir / "private/secret", "secret");
+  fs::create_directory(dir / "shared");
+  ASSERT_EQ(chmod((dir / "shared").c_str(), 01777), 0);
+  fs::create_symlink("../private/secret", dir / "shared/planted.pat");
+  ASSERT_EQ(lchown((dir / "shared/planted.pat").c_str(), user, user), 0);
+  fs::create_symlink("../private/secret", dir / "shared/own.pat");
+
+  run_result r = run({"-U", "shared/planted.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.out, std::string(kBannerU) + "Impossible de créer shared/planted.pat\n");
+  EXPECT_EQ(r.status, 253);
+  EXPECT_EQ(read_file(dir / "private/secret"), "secret");
+  EXPECT_TRUE(fs::is_symlink(dir / "shared/planted.pat"));
+  EXPECT_TRUE(stray_files(dir / "private").empty());
+
+  // Root's own link there is followed; so is the user's in a directory
+  // that is sticky but not open to everyone.
+  ASSERT_EQ(run({"-3", "shared/own.pat", "in.set", "in.quest"}).status, 0);
+  EXPECT_EQ(read_file(dir / "private/secret"), with_details_cleared(tpl3, game::mhp3rd));
+  ASSERT_EQ(chmod((dir / "shared").c_str(), 01755), 0);
+  ASSERT_EQ(run({"-U", "shared/planted.pat", "in.set", "in.quest"}).status, 0);
+  EXPECT_EQ(read_file(dir / "private/secret"), with_details_cleared(tplU, game::mhfu));
+}
+
+}  // namespace
