@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quest_file out;
     memory_quest(out);
     g.write(r, out, description_length);
+    if (quest_flush(out) != quest_status::ok) std::abort();
     if (file_size(out.out.fd) != g.end || out.write_errno != 0) std::abort();
   }
   return 0;

@@ -41,18 +41,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string details_text = format_details(decoded);
 
     quest_file out;
-    out.out.fd = memory_file(reinterpret_cast<const uint8_t*>(quest.data()), quest.size());
+    memory_quest(out);
+    const int template_fd = memory_file(reinterpret_cast<const uint8_t*>(quest.data()), quest.size());
+    if (quest_copy_template(out, template_fd) != quest_status::ok) std::abort();
     text_stream set_in, details_in;
     memory_input(set_in, reinterpret_cast<const uint8_t*>(set_text.data()), set_text.size());
     memory_input(details_in, reinterpret_cast<const uint8_t*>(details_text.data()), details_text.size());
     set_record read[kSlots];
     for (set_record& s : read) init_set(s);
     read_sets(set_in, out, read, g.write_slot);
+    if (quest_flush(out) != quest_status::ok) std::abort();
     if (read_back(out.out.fd, quest.size()) != quest) std::abort();
     quest_record record;
     init_quest(record);
     const int length = read_details(details_in, record) ? static_cast<int>(kDescriptionSize) : 0;
     g.write_quest(record, out, length);
+    if (quest_flush(out) != quest_status::ok) std::abort();
+    close(template_fd);
     if (warnings.empty() && read_back(out.out.fd, quest.size()) != quest) std::abort();
   }
   return 0;

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const set_record& s : sets) {
       if (s.nb_objets < 0 || s.nb_objets > kMaxObjets) std::abort();
     }
+    if (quest_flush(out) != quest_status::ok) std::abort();
     if (file_size(out.out.fd) > g.end || out.write_errno != 0) std::abort();
   }
   return 0;

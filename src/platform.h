@@ -93,9 +93,9 @@ struct os_output {
 // link to follow is safe to follow) and creates the temporary file.
 os_status os_output_begin(os_output& out, const std::string& path);
 
-// Copies all of `from` (an input descriptor) into the output from its
-// start; the output's size afterwards goes to `end`.
-os_status os_output_copy(os_output& out, int from, int64_t* end);
+// Copies the rest of `from` (an input descriptor, from where it stands)
+// into the output at `at`; the output's size afterwards goes to `end`.
+os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end);
 
 // Writes `size` bytes at `offset`; false with out.error on a failure.
 bool os_output_write(os_output& out, int64_t offset, const void* data, size_t size);

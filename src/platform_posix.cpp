@@ -373,7 +373,8 @@ static bool write_all(int fd, const unsigned char* data, size_t size) {
   return true;
 }
 
-os_status os_output_copy(os_output& out, int from, int64_t* end) {
+os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end) {
+  if (lseek(out.fd, at, SEEK_SET) < 0) return failed(out, os_status::write_failed);
   // The kernel copies without bringing the bytes through user space; where
   // it cannot (another file system kind, an old kernel), a block copy
   // carries on from wherever it stopped. Some file systems report the end

@@ -33,6 +33,16 @@ struct small_disk {
   }
 };
 
+// Waits, boundedly, until a temporary file stands in `dir`: a build that
+// reads its set file from a FIFO then waits there.
+bool temp_file_created(const std::string& dir) {
+  for (int i = 0; i < 2000; ++i) {
+    if (!stray_files(dir).empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 TEST(QuestFile, FullDiskKeepsTheEarlierOutput) {
   const struct {
     const char* name;
@@ -69,8 +79,8 @@ TEST(QuestFile, KilledBuildLeavesTheEarlierOutputAndOneStrayFile) {
   install_templates(dir, big, "");
   write_file(dir / "out.pat", "earlier");
   write_file(dir / "in.quest", "");
-  // A FIFO nobody writes holds the build after the template copy, at the
-  // set file's open, so the kill lands in the middle of the build.
+  // A FIFO nobody writes holds the build at the set file's open, once the
+  // temporary file exists, so the kill lands in the middle of the build.
   ASSERT_EQ(mkfifo((dir / "in.set").c_str(), 0600), 0);
   pid_t pid = fork();
   if (pid == 0) {
@@ -80,15 +90,7 @@ TEST(QuestFile, KilledBuildLeavesTheEarlierOutputAndOneStrayFile) {
     execl(ZELVIK_BINARY, ZELVIK_BINARY, "-3", "out.pat", "in.set", "in.quest", nullptr);
     _exit(121);
   }
-  auto copied = [&] {
-    for (const std::string& name : stray_files(dir.path)) {
-      std::error_code ec;
-      if (fs::file_size(dir / name, ec) == big.size()) return true;
-    }
-    return false;
-  };
-  for (int i = 0; i < 1000 && !copied(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(copied());
+  ASSERT_TRUE(temp_file_created(dir.path));
   kill(pid, SIGKILL);
   int status;
   waitpid(pid, &status, 0);
@@ -106,19 +108,6 @@ TEST(QuestFile, KilledBuildLeavesTheEarlierOutputAndOneStrayFile) {
   EXPECT_EQ(stray_files(dir.path), stray);
 }
 
-// Waits, boundedly, until a temporary file of the full template's size
-// stands in `dir`: the build then waits at its set file, a FIFO.
-bool template_copied(const std::string& dir, size_t size) {
-  for (int i = 0; i < 1000; ++i) {
-    for (const std::string& name : stray_files(dir)) {
-      std::error_code ec;
-      if (fs::file_size(dir + "/" + name, ec) == size) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
 // An interruption while the build waits at a FIFO (as Ctrl-C there does)
 // removes the temporary file, keeps the earlier output, and ends the
 // process by the same signal.
@@ -131,15 +120,15 @@ TEST(QuestFile, InterruptedBuildLeavesNothingBehind) {
     write_file(dir / "out.pat", "earlier");
     write_file(dir / "in.quest", "");
     ASSERT_EQ(mkfifo((dir / "in.set").c_str(), 0600), 0);
-    bool copied = false;
+    bool created = false;
     run_options o;
     o.timeout_ms = 20000;
     o.started = [&](int pid) {
-      copied = template_copied(dir.path, tpl.size());
+      created = temp_file_created(dir.path);
       kill(pid, sig);
     };
     run_result r = run_zelvik(dir.path, {"-3", "out.pat", "in.set", "in.quest"}, o);
-    EXPECT_TRUE(copied);
+    EXPECT_TRUE(created);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 128 + sig);
     EXPECT_EQ(read_file(dir / "out.pat"), "earlier");

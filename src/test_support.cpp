@@ -293,9 +293,10 @@ std::string patched_template(const std::string& tpl, const std::function<void(qu
   if (quest_create(q, (dir / "out").c_str()) != quest_status::ok) throw std::runtime_error("quest_create");
   int fd = open((dir / "tpl").c_str(), O_RDONLY);
   const quest_status copied = quest_copy_template(q, fd);
-  close(fd);
   if (copied != quest_status::ok) throw std::runtime_error("quest_copy_template");
   patch(q);
-  if (quest_commit(q) != quest_status::ok) throw std::runtime_error("quest_commit");
+  const quest_status committed = quest_commit(q);
+  close(fd);
+  if (committed != quest_status::ok) throw std::runtime_error("quest_commit");
   return read_file(dir / "out");
 }
