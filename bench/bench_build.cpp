@@ -1,7 +1,8 @@
-// Times a full build against cp of the same template into the same
+// Times a full build against a copy of the same template into the same
 // directory, as whole processes in alternating pairs, and reports the
 // medians, the median of the per-pair ratios and the peak memory of each.
-//   bench_build ZELVIK SETS QUEST SIZE PAIRS
+// The peer is cp, or (dd) a copy flushed to the device as a build's is.
+//   bench_build ZELVIK SETS QUEST SIZE PAIRS cp|dd
 // Runs in a fresh directory under the current one, removed afterwards.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -52,10 +53,15 @@ double median(std::vector<double> v) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: bench_build ZELVIK SETS QUEST SIZE PAIRS\n");
+  if (argc != 7 || (std::string(argv[6]) != "cp" && std::string(argv[6]) != "dd")) {
+    std::fprintf(stderr, "usage: bench_build ZELVIK SETS QUEST SIZE PAIRS cp|dd\n");
     return 2;
   }
+  const std::vector<std::string> peer =
+      std::string(argv[6]) == "cp"
+          ? std::vector<std::string>{"cp", "template/template.bin", "copy.bin"}
+          : std::vector<std::string>{"dd", "if=template/template.bin", "of=copy.bin", "bs=256K", "conv=fsync",
+                                     "status=none"};
   const std::string zelvik = fs::absolute(argv[1]), sets = fs::absolute(argv[2]),
                     quest = fs::absolute(argv[3]);
   const long long size = std::atoll(argv[4]);
@@ -82,11 +88,11 @@ int main(int argc, char** argv) {
     fs::remove("out.pat");
     sample c, b;
     if (i % 2 == 0) {
-      c = run({"cp", "template/template.bin", "copy.bin"});
+      c = run(peer);
       b = run({zelvik, "-3", "out.pat", sets, quest});
     } else {
       b = run({zelvik, "-3", "out.pat", sets, quest});
-      c = run({"cp", "template/template.bin", "copy.bin"});
+      c = run(peer);
     }
     if (i == 0) continue;  // warm-up pair
     cp_times.push_back(c.seconds);
@@ -98,9 +104,9 @@ int main(int argc, char** argv) {
   if (chdir("..") != 0) return 1;
   fs::remove_all(dir);
 
-  std::printf("size=%lld pairs=%d cp_median_ms=%.3f build_median_ms=%.3f ratio_median=%.3f "
-              "cp_peak_kib=%ld build_peak_kib=%ld\n",
-              size, pairs, median(cp_times) * 1e3, median(build_times) * 1e3, median(ratios), cp_rss,
+  std::printf("size=%lld pairs=%d peer=%s peer_median_ms=%.3f build_median_ms=%.3f ratio_median=%.3f "
+              "peer_peak_kib=%ld build_peak_kib=%ld\n",
+              size, pairs, argv[6], median(cp_times) * 1e3, median(build_times) * 1e3, median(ratios), cp_rss,
               build_rss);
   return 0;
 }

@@ -144,7 +144,8 @@ void put_values(std::string& out, const char* label, const int32_t* values, int 
   out += '\n';
   for (int i = 0; i < count; ++i) {
     const uint32_t mask = i == 0 ? mask0 : 0xffff;
-    out += (i ? " " : "") + std::to_string(static_cast<uint32_t>(values[i]) & mask);
+    if (i > 0) out += ' ';
+    out += std::to_string(static_cast<uint32_t>(values[i]) & mask);
   }
   out += '\n';
 }

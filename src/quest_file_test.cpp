@@ -215,6 +215,9 @@ TEST(QuestFile, OutOfMemoryFailsCleanly) {
 // "Done" is durable: the finished file is flushed before it is renamed
 // into place, and its directory after.
 TEST(QuestFile, FlushesBeforeAndAfterTheRename) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "LeakSanitizer does not run under strace";
+#endif
   if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   scratch_dir dir;
   install_templates(dir, pattern_bytes(4096, 9), "");
