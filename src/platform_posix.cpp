@@ -375,32 +375,28 @@ static bool write_all(int fd, const unsigned char* data, size_t size) {
 
 os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end) {
   if (lseek(out.fd, at, SEEK_SET) < 0) return failed(out, os_status::write_failed);
-  // The kernel copies without bringing the bytes through user space; where
-  // it cannot (another file system kind, an old kernel), a block copy
-  // carries on from wherever it stopped. Some file systems report the end
-  // of the file at once; the block copy makes sure of it then.
-  bool copied = false;
-  for (;;) {
-    ssize_t n = copy_file_range(from, nullptr, out.fd, nullptr, size_t{1} << 30, 0);
-    if (n > 0) {
-      copied = true;
-      continue;
+  // A plain block copy, written back to the device as it goes, a few
+  // megabytes behind, so that the flush at the end finds little left to
+  // write. (Measured here, the kernel's copy_file_range followed by the
+  // flush is slower than this.)
+  constexpr int64_t kWriteBehind = 8 << 20;
+  int64_t written = at, started = at;
+  auto write_behind = [&] {
+    if (written - started >= kWriteBehind) {
+      sync_file_range(out.fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+      started = written;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 && copied) {
-      *end = lseek(out.fd, 0, SEEK_CUR);
-      return os_status::ok;
-    }
-    break;
-  }
+  };
   static unsigned char block[256 * 1024];
   for (;;) {
     int64_t n = os_read(from, block, sizeof block);
     if (n < 0) return failed(out, os_status::read_failed);
     if (n == 0) break;
     if (!write_all(out.fd, block, static_cast<size_t>(n))) return failed(out, os_status::write_failed);
+    written += n;
+    write_behind();
   }
-  *end = lseek(out.fd, 0, SEEK_CUR);
+  *end = written;
   return os_status::ok;
 }
 
