@@ -6,8 +6,11 @@
 #define ZELVIK_MESSAGE_H_
 
 #include <cstdarg>
+#include <cstdio>
 
-#if defined(__GNUC__)
+#if defined(__MINGW_PRINTF_FORMAT)
+#define ZELVIK_PRINTF(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
+#elif defined(__GNUC__)
 #define ZELVIK_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
 #define ZELVIK_PRINTF(f, a)

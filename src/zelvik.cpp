@@ -20,6 +20,10 @@ void print_usage() {
   say_line("\n\t-U : \t Create custom training quest for MHFU\n");
 }
 
+// The status as a POSIX shell shows it (-3 as 253), on every system: a
+// negative exit code would slip past "if errorlevel 1" on Windows.
+int exit_status(int status) { return status & 0xff; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,7 +44,7 @@ int main(int argc, char** argv) {
       }
       if (argc < 5) {
         say_line("Argument(s) manquant(s)");
-        return -1;
+        return exit_status(-1);
       }
       int status;
       if (*c == '3') {
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
         say_line("---- MHFU Training Quest ----\n");
         status = mhfu(argc, argv);
       }
-      if (status != 0) return status;
+      if (status != 0) return exit_status(status);
     }
   }
   return 0;
