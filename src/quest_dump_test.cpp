@@ -32,8 +32,8 @@ struct round_trip_case {
 };
 
 std::vector<round_trip_case> round_trip_cases() {
-  const std::string examples_sets = read_file(ZELVIK_SOURCE_DIR "/examples/sets.txt");
-  const std::string examples_quest = read_file(ZELVIK_SOURCE_DIR "/examples/quest.txt");
+  const std::string examples_sets = read_file(example_file("sets.txt"));
+  const std::string examples_quest = read_file(example_file("quest.txt"));
   return {
       {"the bundled examples", examples_sets, examples_quest},
       {"empty inputs", "", ""},
@@ -215,7 +215,12 @@ TEST(QuestDump, OutputsThatAreOneFileAreRefused) {
   const std::string quest(3101, 'q');
   write_file(dir / "q.pat", quest);
   write_file(dir / "old.txt", "keep");
+  // (Wine makes no symbolic links: a hard link stands for one there.)
+#if defined(_WIN32)
+  std::filesystem::create_hard_link(dir / "old.txt", dir / "link.txt");
+#else
   std::filesystem::create_symlink("old.txt", dir / "link.txt");
+#endif
   std::filesystem::create_directory(dir / "sub");
   const struct {
     std::vector<std::string> args;

@@ -2,6 +2,22 @@
 // disk, a killed process. The earlier quest file must survive each.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
+#if defined(_WIN32)
+
+namespace {
+
+// These faults are made with what only Linux has here: mounts, signals,
+// resource limits and strace.
+TEST(QuestFile, FaultsOfTheMachine) {
+  GTEST_SKIP() << "full disks, signals, memory limits and strace are made with Linux's own calls";
+}
+
+}  // namespace
+
+#else
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -13,8 +29,6 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
-
-#include "test_support.h"
 
 namespace {
 
@@ -183,8 +197,8 @@ TEST(QuestFile, OutOfMemoryFailsCleanly) {
 #else
   scratch_dir dir;
   install_templates(dir, pattern_bytes(4096, 7), pattern_bytes(4096, 8));
-  write_file(dir / "in.set", read_file(ZELVIK_SOURCE_DIR "/examples/sets.txt"));
-  write_file(dir / "in.quest", read_file(ZELVIK_SOURCE_DIR "/examples/quest.txt"));
+  write_file(dir / "in.set", read_file(example_file("sets.txt")));
+  write_file(dir / "in.quest", read_file(example_file("quest.txt")));
   write_file(dir / "out.pat", "earlier");
   bool completed = false, ran_out = false;
   int limits_tried = 0;
@@ -238,3 +252,5 @@ TEST(QuestFile, FlushesBeforeAndAfterTheRename) {
 }
 
 }  // namespace
+
+#endif  // _WIN32

@@ -1,5 +1,11 @@
 #include "test_support.h"
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,39 +13,75 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+
+#include "platform.h"
 
 namespace fs = std::filesystem;
 
+fs::path to_path(const std::string& utf8) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string from_path(const fs::path& path) {
+  const std::u8string u8 = path.u8string();
+  return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
+}
+
+#if defined(_WIN32)
+// The programs and the examples lie beside the test program.
+static std::string beside_tests(const std::string& name) {
+  wchar_t self[32768];
+  const DWORD n = GetModuleFileNameW(nullptr, self, 32768);
+  return from_path(fs::path(std::wstring(self, n)).parent_path() / to_path(name));
+}
+std::string zelvik_binary() { return beside_tests("zelvik.exe"); }
+std::string dump_binary() { return beside_tests("zelvik-dump.exe"); }
+std::string example_file(const std::string& name) { return beside_tests("examples/" + name); }
+#else
+std::string zelvik_binary() { return ZELVIK_BINARY; }
+std::string dump_binary() { return ZELVIK_DUMP_BINARY; }
+std::string example_file(const std::string& name) { return ZELVIK_SOURCE_DIR "/examples/" + name; }
+#endif
+
 scratch_dir::scratch_dir() {
-  std::string base = fs::temp_directory_path().string() + "/zelvik-test-XXXXXX";
-  if (mkdtemp(base.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path = base;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path p = fs::temp_directory_path() / ("zelvik-test-" + std::to_string(random()));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) {
+      fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace, ec);
+      path = from_path(p);
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a scratch directory");
 }
 
 scratch_dir::~scratch_dir() {
   std::error_code ec;
   // Tests may leave read-only directories behind; open them up first.
-  for (auto it = fs::recursive_directory_iterator(path, ec);
+  for (auto it = fs::recursive_directory_iterator(to_path(path), ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
-  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(path, ec);
+  fs::permissions(to_path(path), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(to_path(path), ec);
 }
 
 std::vector<std::string> scratch_dir::entries() const {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(path)) {
-    std::string name = e.path().filename().string();
+  for (const auto& e : fs::directory_iterator(to_path(path))) {
+    std::string name = from_path(e.path().filename());
     if (name != "template") names.push_back(name);
   }
   std::sort(names.begin(), names.end());
@@ -48,21 +90,21 @@ std::vector<std::string> scratch_dir::entries() const {
 
 std::vector<std::string> stray_files(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    std::string name = e.path().filename().string();
+  for (const auto& e : fs::directory_iterator(to_path(dir))) {
+    std::string name = from_path(e.path().filename());
     if (name.rfind(".zelvik-", 0) == 0) names.push_back(name);
   }
   return names;
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  std::ofstream f(to_path(path), std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!f) throw std::runtime_error("cannot write " + path);
 }
 
 std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(to_path(path), std::ios::binary);
   if (!f) throw std::runtime_error("cannot read " + path);
   std::ostringstream s;
   s << f.rdbuf();
@@ -71,7 +113,7 @@ std::string read_file(const std::string& path) {
 
 bool file_exists(const std::string& path) {
   std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
+  return fs::exists(fs::symlink_status(to_path(path), ec));
 }
 
 std::string with_crlf(const std::string& text) {
@@ -92,10 +134,96 @@ std::string pattern_bytes(size_t size, unsigned seed) {
 
 void install_templates(const scratch_dir& dir, const std::string& mhp3rd,
                        const std::string& mhfu) {
-  fs::create_directories(dir / "template");
+  fs::create_directories(to_path(dir / "template"));
   write_file(dir / "template/template.bin", mhp3rd);
   write_file(dir / "template/template_mhfu.bin", mhfu);
 }
+
+#if defined(_WIN32)
+
+namespace {
+
+// One argument as CommandLineToArgvW reads it back: quoted when it holds a
+// blank or a quote, backslashes doubled before a quote.
+std::wstring quote_argument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+  std::wstring q = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    q += c;
+  }
+  q.append(2 * backslashes, L'\\');
+  return q + L"\"";
+}
+
+void read_all(HANDLE h, std::string* into) {
+  char buffer[4096];
+  DWORD n;
+  while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) into->append(buffer, n);
+}
+
+}  // namespace
+
+run_result run_program(const std::string& program, const std::string& dir,
+                       const std::vector<std::string>& args, const run_options& options) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out_read, out_write, err_read, err_write;
+  if (!CreatePipe(&out_read, &out_write, &inherit, 0) || !CreatePipe(&err_read, &err_write, &inherit, 0)) {
+    throw std::runtime_error("CreatePipe failed");
+  }
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  HANDLE null_in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                               nullptr);
+  std::wstring command = quote_argument(to_path(program).wstring());
+  for (const std::string& a : args) command += L" " + quote_argument(to_path(a).wstring());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = null_in;
+  startup.hStdOutput = out_write;
+  startup.hStdError = err_write;
+  PROCESS_INFORMATION process{};
+  const std::wstring wide_program = to_path(program).wstring(), wide_dir = to_path(dir).wstring();
+  const BOOL started = CreateProcessW(wide_program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      wide_dir.c_str(), &startup, &process);
+  CloseHandle(out_write);
+  CloseHandle(err_write);
+  CloseHandle(null_in);
+  if (!started) {
+    CloseHandle(out_read);
+    CloseHandle(err_read);
+    throw std::runtime_error("CreateProcessW failed for " + program);
+  }
+  run_result result;
+  // A reader thread for each pipe, so that neither fills while the other
+  // is read.
+  std::thread out_reader(read_all, out_read, &result.out);
+  std::thread err_reader(read_all, err_read, &result.err);
+  if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(options.timeout_ms)) == WAIT_TIMEOUT) {
+    result.timed_out = true;
+    TerminateProcess(process.hProcess, 999);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  out_reader.join();
+  err_reader.join();
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  result.status = static_cast<int>(code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(out_read);
+  CloseHandle(err_read);
+  return result;
+}
+
+#else
 
 static void drain(int fd, std::string& into) {
   char buf[4096];
@@ -204,6 +332,8 @@ run_result run_program(const std::string& program_path, const std::string& dir,
 
 unsigned unprivileged_uid() { return geteuid() == 0 ? 65534u : geteuid(); }
 
+#endif  // _WIN32
+
 build_result build_quest(const scratch_dir& dir, const char* flag,
                          const std::string& set_text, const std::string& details_text) {
   write_file(dir / "in.set", set_text);
@@ -291,12 +421,12 @@ std::string patched_template(const std::string& tpl, const std::function<void(qu
   write_file(dir / "tpl", tpl);
   quest_file q;
   if (quest_create(q, (dir / "out").c_str()) != quest_status::ok) throw std::runtime_error("quest_create");
-  int fd = open((dir / "tpl").c_str(), O_RDONLY);
+  int fd = os_open_input(dir / "tpl", true);
   const quest_status copied = quest_copy_template(q, fd);
   if (copied != quest_status::ok) throw std::runtime_error("quest_copy_template");
   patch(q);
   const quest_status committed = quest_commit(q);
-  close(fd);
+  os_close(fd);
   if (committed != quest_status::ok) throw std::runtime_error("quest_commit");
   return read_file(dir / "out");
 }

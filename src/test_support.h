@@ -1,15 +1,26 @@
 // Helpers shared by the tests: scratch directories, whole-file reads and
-// writes, synthetic templates, and running the real zelvik binary in a
-// working directory of its own.
+// writes, synthetic templates, and running the real zelvik binaries in a
+// working directory of their own (on Linux with fork and exec, on Windows
+// with CreateProcessW). Paths are UTF-8 strings, as in the tools.
 #ifndef ZELVIK_TEST_SUPPORT_H_
 #define ZELVIK_TEST_SUPPORT_H_
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
-
-#include "set.h"
 #include <string>
 #include <vector>
+
+#include "set.h"
+
+// A UTF-8 path as the file system library takes it, and back.
+std::filesystem::path to_path(const std::string& utf8);
+std::string from_path(const std::filesystem::path& path);
+
+// The programs under test, and a file of the bundled examples.
+std::string zelvik_binary();
+std::string dump_binary();
+std::string example_file(const std::string& name);
 
 // A fresh directory, removed with everything in it when the test ends.
 struct scratch_dir {
@@ -45,6 +56,8 @@ struct run_result {
   bool timed_out = false;  // killed for running past the timeout
 };
 
+// On Windows only the timeout applies; the tests that need the rest are
+// Linux's alone.
 struct run_options {
   int64_t file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
   int64_t memory_limit = -1;     // RLIMIT_AS in bytes, -1 for none
@@ -62,8 +75,10 @@ struct run_options {
   std::function<void(int pid)> started = nullptr;
 };
 
+#if !defined(_WIN32)
 // The user id an unprivileged run takes (the caller's own when not root).
 unsigned unprivileged_uid();
+#endif
 
 // Runs `program` with `args` in `dir` as its working directory.
 run_result run_program(const std::string& program, const std::string& dir,
@@ -72,13 +87,13 @@ run_result run_program(const std::string& program, const std::string& dir,
 // The same for the zelvik binary.
 inline run_result run_zelvik(const std::string& dir, const std::vector<std::string>& args,
                              const run_options& options = {}) {
-  return run_program(ZELVIK_BINARY, dir, args, options);
+  return run_program(zelvik_binary(), dir, args, options);
 }
 
 // The same for zelvik-dump.
 inline run_result run_dump(const scratch_dir& dir, const std::vector<std::string>& args,
                            const run_options& options = {}) {
-  return run_program(ZELVIK_DUMP_BINARY, dir.path, args, options);
+  return run_program(dump_binary(), dir.path, args, options);
 }
 
 // Names of the temporary files a build or a dump left in `dir`.

@@ -2,15 +2,18 @@
 // working directory.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "test_support.h"
 
@@ -102,10 +105,14 @@ TEST_F(ZelvikRun, ShortTemplatesGrowWithZeroBytes) {
 }
 
 TEST_F(ZelvikRun, TemplateOnAnotherKindOfFileSystemIsCopiedWhole) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "/proc is Linux's own";
+#else
   std::filesystem::remove(dir / "template/template.bin");
   std::filesystem::create_symlink("/proc/version", dir / "template/template.bin");
   ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
   EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(read_file("/proc/version"), game::mhp3rd));
+#endif
 }
 
 TEST_F(ZelvikRun, LargeTemplateIsCopiedWhole) {
@@ -170,12 +177,14 @@ TEST_F(ZelvikRun, FailuresLeaveTheOutputAsItWas) {
        "Impossible de mettre plus de 5 sets\n", 1, {}},
       {"a count of 10", "-U", [](const scratch_dir& d) { write_file(d / "in.set", "10\n"); },
        "Impossible de mettre plus de 5 sets\n", 1, {}},
+#if !defined(_WIN32)
       {"file-size limit during the copy", "-3",
        [](const scratch_dir& d) { write_file(d / "template/template.bin", pattern_bytes(64 << 10, 5)); },
        "Impossible d'écrire out.pat\n", 249, {.file_size_limit = 16 << 10}},
       {"file-size limit during the patches", "-U",
        [](const scratch_dir& d) { write_file(d / "template/template_mhfu.bin", pattern_bytes(2000, 5)); },
        "Impossible d'écrire out.pat\n", 249, {.file_size_limit = 2048}},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.flag);
@@ -213,6 +222,9 @@ TEST_F(ZelvikRun, OutputThatCannotBeCreated) {
 }
 
 TEST_F(ZelvikRun, OutputThroughASymbolicLinkReplacesItsTarget) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Wine makes no symbolic links (CreateSymbolicLinkW creates nothing)";
+#else
   std::filesystem::create_directory(dir / "quests");
   write_file(dir / "quests/real.pat", "old");
   std::filesystem::create_symlink("quests/real.pat", dir / "link.pat");
@@ -225,9 +237,13 @@ TEST_F(ZelvikRun, OutputThroughASymbolicLinkReplacesItsTarget) {
   run_result r = run({"-3", "dangling.pat", "in.set", "in.quest"});
   EXPECT_EQ(r.status, 253);
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.pat"));
+#endif
 }
 
 TEST_F(ZelvikRun, PermissionsAreKeptOrTakenFromTheUmask) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no POSIX permission bits or umask";
+#else
   ASSERT_EQ(chown(dir.path.c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
   run_options user{.umask = 027, .unprivileged = true};
   ASSERT_EQ(run({"-3", "new.pat", "in.set", "in.quest"}, user).status, 0);
@@ -242,9 +258,13 @@ TEST_F(ZelvikRun, PermissionsAreKeptOrTakenFromTheUmask) {
   ASSERT_EQ(stat((dir / "old.pat").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0604u);
   EXPECT_EQ(read_file(dir / "old.pat"), with_details_cleared(tplU, game::mhfu));
+#endif
 }
 
 TEST_F(ZelvikRun, ReadOnlyPlacesAreRespected) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX modes and a second user; Windows' read-only attribute is Platform.ReadOnlyFilesAndDeviceNamesAreRefused";
+#else
   // Inputs only need to be readable.
   ASSERT_EQ(chmod((dir / "in.set").c_str(), 0444), 0);
   ASSERT_EQ(chmod((dir / "in.quest").c_str(), 0444), 0);
@@ -268,6 +288,7 @@ TEST_F(ZelvikRun, ReadOnlyPlacesAreRespected) {
   EXPECT_EQ(r.out, std::string(kBannerU) + "Impossible de créer ro/q.pat\n");
   EXPECT_EQ(r.status, 253);
   EXPECT_TRUE(std::filesystem::is_empty(dir / "ro"));
+#endif
 }
 
 }  // namespace
@@ -275,6 +296,9 @@ TEST_F(ZelvikRun, ReadOnlyPlacesAreRespected) {
 namespace {
 
 TEST_F(ZelvikRun, DevicesAndUnreadableInputs) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no FIFOs, /dev/null or POSIX modes";
+#else
   run_result r = run({"-3", "out.pat", "/dev/null", "/dev/null"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tpl3, game::mhp3rd));
@@ -307,12 +331,16 @@ TEST_F(ZelvikRun, DevicesAndUnreadableInputs) {
   r = run({"-U", "user.pat", "in.set", "in.quest"}, {.unprivileged = true});
   EXPECT_EQ(r.out, std::string(kBannerU) + "Fichier details quête inexistant\n");
   EXPECT_EQ(r.status, 251);
+#endif
 }
 
 // Huge, odd and random inputs: the build completes or stops with a clear
 // message, within an address space far smaller than its input. (The
 // sanitizers reserve vast address ranges, so their builds run unlimited.)
 TEST_F(ZelvikRun, HostileInputsKeepMemoryBounded) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no address-space limit to run a program under";
+#else
 #if defined(__SANITIZE_ADDRESS__)
   const run_options limited{};
 #else
@@ -360,6 +388,7 @@ TEST_F(ZelvikRun, HostileInputsKeepMemoryBounded) {
     const bool refused = r.status == 1 && r.out.find("Impossible de mettre plus de 5 sets\n") != std::string::npos;
     EXPECT_TRUE(done || refused) << r.status << " " << r.out.substr(0, 200);
   }
+#endif
 }
 
 }  // namespace
@@ -367,16 +396,23 @@ TEST_F(ZelvikRun, HostileInputsKeepMemoryBounded) {
 namespace {
 
 TEST_F(ZelvikRun, BundledExamplesBuildWithoutWarnings) {
-  const std::string sets = read_file(ZELVIK_SOURCE_DIR "/examples/sets.txt");
-  const std::string quest = read_file(ZELVIK_SOURCE_DIR "/examples/quest.txt");
-  for (bool dos : {false, true}) {
-    SCOPED_TRACE(dos ? "CR LF" : "LF");
-    write_file(dir / "in.set", dos ? with_crlf(sets) : sets);
-    write_file(dir / "in.quest", dos ? with_crlf(quest) : quest);
+  const std::string sets = read_file(example_file("sets.txt"));
+  const std::string quest = read_file(example_file("quest.txt"));
+  // As written on Linux, and as Windows editors write: CR LF, sometimes
+  // with a Ctrl-Z at the end.
+  std::string first;
+  for (const auto& [name, set_text, quest_text] :
+       {std::tuple{"LF", sets, quest}, std::tuple{"CR LF", with_crlf(sets), with_crlf(quest)},
+        std::tuple{"CR LF, Ctrl-Z", with_crlf(sets) + "\x1a", with_crlf(quest) + "\x1a"}}) {
+    SCOPED_TRACE(name);
+    write_file(dir / "in.set", set_text);
+    write_file(dir / "in.quest", quest_text);
     run_result r = run({"-3U", "out.pat", "in.set", "in.quest"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string(kBanner3) + "Done\n" + kBannerU + "Done\n");
     EXPECT_EQ(r.err, "");
+    if (first.empty()) first = read_file(dir / "out.pat");
+    EXPECT_TRUE(read_file(dir / "out.pat") == first);
   }
 }
 
@@ -391,16 +427,21 @@ namespace fs = std::filesystem;
 TEST_F(ZelvikRun, OutputThatIsAnInputIsRefused) {
   write_file(dir / "in.set", "1\nBEGIN SET:\n");
   write_file(dir / "in.quest", "TITLE:\nX\n");
+#if !defined(_WIN32)
   fs::create_symlink("in.quest", dir / "link.quest");
-  ASSERT_EQ(link((dir / "in.set").c_str(), (dir / "hard.set").c_str()), 0);
+#endif
+  fs::create_hard_link(dir / "in.set", dir / "hard.set");
   const auto before = dir.entries();
   const struct {
     const char* flag;
     const char* output;
   } cases[] = {
       {"-3", "in.set"},     {"-U", "./in.set"},   {"-3", "hard.set"},
-      {"-U", "in.quest"},   {"-3", "link.quest"}, {"-3", "template/template.bin"},
+      {"-U", "in.quest"},   {"-3", "template/template.bin"},
       {"-U", "template/../template/template_mhfu.bin"},
+#if !defined(_WIN32)
+      {"-3", "link.quest"},
+#endif
   };
   for (const auto& [flag, output] : cases) {
     {
@@ -421,6 +462,9 @@ TEST_F(ZelvikRun, OutputThatIsAnInputIsRefused) {
 // A template that is not a regular file is the missing template, at once:
 // no waiting at a FIFO, no endless copy of a device.
 TEST_F(ZelvikRun, TemplateMustBeARegularFile) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "devices, FIFOs and sockets that stand in the file system are POSIX's";
+#else
   const struct {
     const char* name;
     void (*make)(const std::string& path);
@@ -451,6 +495,7 @@ TEST_F(ZelvikRun, TemplateMustBeARegularFile) {
     EXPECT_EQ(read_file(dir / "out.pat"), "earlier");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set", "out.pat"}));
   }
+#endif
 }
 
 // Checks come in their order whatever makes them fail: an input that opens
@@ -464,8 +509,10 @@ TEST_F(ZelvikRun, FailuresAreReportedInTheOrderOfTheChecks) {
     std::string out;
     int status;
   } cases[] = {
+#if !defined(_WIN32)
       {{"-3", "out.pat", "/proc/self/mem", "missing"}, "Fichier set inexistant\n", 252},
       {{"-U", "out.pat", "in.set", "/proc/self/mem"}, "Fichier details quête inexistant\n", 251},
+#endif
       {{"-3", "", "1 set that is not there", "in.quest"}, "Fichier quete inexistant\n", 253},
       {{"-U", "", "in.set", "in.quest"}, "Impossible de créer \n", 253},
       {{"-3", long_name, "in.set", "in.quest"}, "Fichier quete inexistant\n", 253},
@@ -482,12 +529,14 @@ TEST_F(ZelvikRun, FailuresAreReportedInTheOrderOfTheChecks) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set"}));
   }
+#if !defined(_WIN32)
   // The template's read error comes before the output's check.
   fs::remove(dir / "template/template.bin");
   fs::create_symlink("/proc/self/mem", dir / "template/template.bin");
   run_result r = run({"-3", "no/such/dir/q.pat", "in.set", "in.quest"});
   EXPECT_EQ(r.out, std::string(kBanner3) + "Fichier template/template.bin inexistant\n");
   EXPECT_EQ(r.status, 250);
+#endif
 }
 
 // Warnings stop at 50 a file, then one line counts the rest; and looking
@@ -507,6 +556,7 @@ TEST_F(ZelvikRun, WarningsAreBoundedInNumberAndInReach) {
   EXPECT_EQ(lines[50].rfind("in.quest:1: warning: this line matches no keyword", 0), 0u);
   EXPECT_EQ(lines[51], "in.quest: warning: 70 more warnings not shown");
 
+#if !defined(_WIN32)
   // A count of 0 followed by an endless stream of lines.
   fs::remove(dir / "in.set");
   ASSERT_EQ(mkfifo((dir / "in.set").c_str(), 0600), 0);
@@ -524,6 +574,7 @@ TEST_F(ZelvikRun, WarningsAreBoundedInNumberAndInReach) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string(kBannerU) + "Done\n");
+#endif
 }
 
 }  // namespace
@@ -533,6 +584,9 @@ namespace {
 // Owners, groups and the setuid, setgid and sticky bits of a replaced file:
 // kept where the process may keep the owner, dropped where it may not.
 TEST_F(ZelvikRun, ReplacedFilesKeepTheirOwnerOrLoseTheirSpecialBits) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no POSIX owners or setuid bits";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";
   const unsigned user = unprivileged_uid();
   ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
@@ -557,12 +611,16 @@ TEST_F(ZelvikRun, ReplacedFilesKeepTheirOwnerOrLoseTheirSpecialBits) {
   ASSERT_EQ(stat((dir / "roots.pat").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, user);
   EXPECT_EQ(st.st_mode & 07777, 0777u);
+#endif
 }
 
 // In a sticky directory that everyone may write to, a link is followed
 // only when it is the process's own or the directory owner's, as the
 // kernel's protected-symlinks rule has it.
 TEST_F(ZelvikRun, LinksInSharedDirectoriesAreFollowedOnlyWhenSafe) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no sticky directories or POSIX link owners";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a link of another user";
   const unsigned user = unprivileged_uid();
   ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
@@ -588,6 +646,7 @@ TEST_F(ZelvikRun, LinksInSharedDirectoriesAreFollowedOnlyWhenSafe) {
   ASSERT_EQ(chmod((dir / "shared").c_str(), 01755), 0);
   ASSERT_EQ(run({"-U", "shared/planted.pat", "in.set", "in.quest"}).status, 0);
   EXPECT_EQ(read_file(dir / "private/secret"), with_details_cleared(tplU, game::mhfu));
+#endif
 }
 
 }  // namespace
