@@ -304,6 +304,12 @@ os_status os_output_begin(os_output& out, const std::string& path) {
   std::wstring target = full_path(path);
   // A device name (NUL, CON, COM1) is no place for a quest file.
   if (target.rfind(L"\\\\.\\", 0) == 0) return failed(out, os_status::cannot_create, ERROR_ACCESS_DENIED);
+  // No file system takes a name over 255 characters.
+  for (size_t at = 0, end; at < target.size(); at = end + 1) {
+    end = target.find(L'\\', at);
+    if (end == std::wstring::npos) end = target.size();
+    if (end - at > 255) return failed(out, os_status::cannot_create, ERROR_FILENAME_EXCED_RANGE);
+  }
   DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     // A link: the file it points to is the one replaced.

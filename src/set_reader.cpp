@@ -73,7 +73,7 @@ void read_piece(int32_t* values, int count, text_stream& in, int64_t position,
 // strtol's reading of the whole first line: leading blanks, a sign, then
 // decimal digits; the rest of the line, whatever its length, is consumed.
 // The value saturates far above any count that is accepted.
-long read_count_line(text_stream& in) {
+long long read_count_line(text_stream& in) {
   std::string line;
   auto next = [&] {
     int c = text_getc(in);
@@ -84,14 +84,14 @@ long read_count_line(text_stream& in) {
   while (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r') c = next();
   bool negative = c == '-';
   if (c == '+' || c == '-') c = next();
-  long value = 0;
+  long long value = 0;
   for (; c >= '0' && c <= '9'; c = next()) {
     if (value < INT_MAX) value = value * 10 + (c - '0');
   }
   size_t number_end = line.size() - (c == kEndOfFile ? 0 : 1);
   while (c != '\n' && c != kEndOfFile) c = next();
   if (!is_blank(line.substr(number_end))) {
-    text_warn(in, 1, "the count line holds more than the count: %s; only the number %ld is read",
+    text_warn(in, 1, "the count line holds more than the count: %s; only the number %lld is read",
               quoted(line).c_str(), negative ? -value : value);
   }
   return negative ? -value : value;
@@ -114,8 +114,8 @@ void recup_objets(set_record& record, text_stream& in, int64_t) {
   size_t length = text_read_line(in, line, sizeof line);
   char* end;
   // The count is stored as the record's 32-bit field stores it: the low
-  // 32 bits of strtol's value.
-  const long count = static_cast<int32_t>(static_cast<uint32_t>(std::strtol(line, &end, 10)));
+  // 32 bits of its value (strtol with a 64-bit long, on every system).
+  const long long count = static_cast<int32_t>(static_cast<uint32_t>(std::strtoll(line, &end, 10)));
   if (length == 0) {
     text_warn(in, count_line, "the file ends where the item count is due; no item is read");
   } else if (end == line) {
@@ -127,9 +127,9 @@ void recup_objets(set_record& record, text_stream& in, int64_t) {
               quoted(line).c_str());
   }
   record.nb_objets = static_cast<int32_t>(count < 0 ? 0 : count < kMaxObjets ? count : kMaxObjets);
-  long dropped = 0;
+  long long dropped = 0;
   bool id_failed = false;
-  for (long i = 0; i < count; ++i) {
+  for (long long i = 0; i < count; ++i) {
     // Pairs beyond the record's room are read and dropped, up to the
     // first one that does not begin with a number.
     objet dropped_pair;
@@ -137,7 +137,7 @@ void recup_objets(set_record& record, text_stream& in, int64_t) {
     const bool have_id = text_scan_int_space(in, &pair.id);
     if (!have_id) {
       if (!id_failed) {
-        text_warn(in, in.line, "item %ld of %ld is not a number (found %s); it stays zero",
+        text_warn(in, in.line, "item %lld of %lld is not a number (found %s); it stays zero",
                   i + 1, count, quoted_next(in).c_str());
       }
       id_failed = true;
@@ -146,14 +146,14 @@ void recup_objets(set_record& record, text_stream& in, int64_t) {
     const bool comma = text_peek(in) == ',';
     if (!text_scan_comma_int(in, &pair.qty) && have_id) {
       text_warn(in, in.line,
-                comma ? "item %ld: the quantity is not a number (found %s); it stays zero"
-                      : "item %ld: no comma after the item number (found %s); its quantity stays zero",
+                comma ? "item %lld: the quantity is not a number (found %s); it stays zero"
+                      : "item %lld: no comma after the item number (found %s); its quantity stays zero",
                 i + 1, quoted_next(in).c_str());
     }
     if (i >= kMaxObjets) ++dropped;
   }
   if (dropped > 0) {
-    text_warn(in, count_line, "the item count is %ld but a set holds %d items; the %ld read after the %dth are dropped",
+    text_warn(in, count_line, "the item count is %lld but a set holds %d items; the %lld read after the %dth are dropped",
               count, kMaxObjets, dropped, kMaxObjets);
   }
 }
@@ -171,7 +171,7 @@ set_stage_status read_sets(text_stream& in, quest_file& out,
       {"OBJETS:\n", recup_objets},
   };
 
-  long count = read_count_line(in);
+  long long count = read_count_line(in);
   if (count > kSlots) return set_stage_status::too_many_sets;
   for (int slot = 0; slot < count; ++slot) {
     const keyword_line header = read_keyword_line(in);
@@ -222,7 +222,7 @@ set_stage_status read_sets(text_stream& in, quest_file& out,
   // Blocks after the announced ones are never read; say so. The look only
   // reaches so far, so that warnings never make a build take longer.
   if (in.warnings != nullptr && count >= 0) {
-    long extra = 0;
+    long long extra = 0;
     int64_t first = 0;
     const int64_t look_end = text_tell(in) + kLookAhead;
     for (keyword_line k = read_keyword_line(in); k.length > 0 && text_tell(in) <= look_end;
@@ -231,7 +231,7 @@ set_stage_status read_sets(text_stream& in, quest_file& out,
       if (extra++ == 0) first = k.line;
     }
     if (extra > 0) {
-      text_warn(in, first, "%ld more \"BEGIN SET:\" block%s after the %ld the count line announces %s not read",
+      text_warn(in, first, "%lld more \"BEGIN SET:\" block%s after the %lld the count line announces %s not read",
                 extra, extra == 1 ? "" : "s", count, extra == 1 ? "is" : "are");
     }
   }

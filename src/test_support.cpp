@@ -168,6 +168,19 @@ void read_all(HANDLE h, std::string* into) {
   while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) into->append(buffer, n);
 }
 
+// CR LF as LF; true when some LF had no CR before it.
+bool take_crlf(std::string& text) {
+  bool bare = false;
+  std::string lf;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) bare = true;
+    lf += text[i];
+  }
+  text = lf;
+  return bare;
+}
+
 }  // namespace
 
 run_result run_program(const std::string& program, const std::string& dir,
@@ -213,6 +226,8 @@ run_result run_program(const std::string& program, const std::string& dir,
   }
   out_reader.join();
   err_reader.join();
+  const bool bare_out = take_crlf(result.out), bare_err = take_crlf(result.err);
+  result.bare_lf = bare_out || bare_err;
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   result.status = static_cast<int>(code);

@@ -54,6 +54,10 @@ struct run_result {
   std::string out;
   std::string err;
   bool timed_out = false;  // killed for running past the timeout
+  // On Windows the programs end their lines with CR LF, as Windows programs
+  // do; `out` and `err` hold them as LF, and this says whether some LF came
+  // without its CR.
+  bool bare_lf = false;
 };
 
 // On Windows only the timeout applies; the tests that need the rest are

@@ -78,6 +78,7 @@ TEST_F(ZelvikRun, OptionScanning) {
     std::filesystem::remove(dir / "out.pat");
     run_result r = run(c.args);
     EXPECT_EQ(r.out, c.out);
+    EXPECT_FALSE(r.bare_lf) << "a line not ended as the system ends lines";
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(file_exists(dir / "out.pat"), c.builds);
