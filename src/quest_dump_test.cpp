@@ -193,8 +193,12 @@ TEST(QuestDump, ErrorsWriteNothing) {
 
 TEST(QuestDump, Usage) {
   scratch_dir dir;
+  run_result version = run_dump(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "zelvik-dump " ZELVIK_VERSION "\n");
   run_result help = run_dump(dir, {"-h"});
   EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("zelvik-dump --version"), std::string::npos);
   EXPECT_EQ(help.out.rfind("Usage: zelvik-dump -3|-U [-f] QUEST_FILE SET_FILE DETAILS_FILE\n", 0), 0u);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"q.pat", "s", "d"}, {"-3", "q.pat", "s"}, {"-x", "q", "s", "d"}}) {
