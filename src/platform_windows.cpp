@@ -134,7 +134,8 @@ std::vector<std::string> os_start(int, char**, const char* out_of_memory_message
   // A descriptor 0 to 2 without a file would be taken by the next file
   // opened.
   for (int fd = 0; fd <= 2; ++fd) {
-    if (_get_osfhandle(fd) != -1) continue;
+    const intptr_t h = _get_osfhandle(fd);  // -2: a stream with no handle
+    if (h != -1 && h != -2) continue;
     int null_fd = _wopen(L"NUL", _O_RDWR | _O_BINARY | _O_NOINHERIT);
     if (null_fd >= 0 && null_fd != fd) {
       _dup2(null_fd, fd);
