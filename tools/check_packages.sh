@@ -59,7 +59,11 @@ if [ -n "$windows" ]; then
   zip=$(cmake -E tar tf "$windows/zelvik-$version-windows-x86_64.zip")
   echo "== zelvik-$version-windows-x86_64.zip"
   echo "$zip"
-  expect "$zip" zelvik.exe zelvik-dump.exe README.md LICENSE examples/sets.txt examples/quest.txt
+  # No folder around the files: unpacked beside a template folder, the
+  # programs find it.
+  for path in zelvik.exe zelvik-dump.exe README.md LICENSE examples/sets.txt examples/quest.txt; do
+    grep -qx "$path" <<<"$zip" || { echo "missing at the top of the .zip: $path"; failed=1; }
+  done
 fi
 
 [ "$failed" = 0 ] && echo "packages hold what they should"
