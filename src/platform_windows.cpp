@@ -380,8 +380,9 @@ static bool write_all(int fd, const char* data, size_t size) {
 
 os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end) {
   if (_lseeki64(out.fd, at, SEEK_SET) < 0) return failed(out, os_status::write_failed, GetLastError());
-  // A block copy: the file is already open, and measured against it the
-  // system's CopyFile gains nothing on a file this size class.
+  // A block copy into the open file, after its patched head: the file is
+  // written start to end, which a system copy of the whole template onto
+  // the path (CopyFile) would not allow.
   static char block[256 * 1024];
   int64_t written = at;
   for (;;) {
