@@ -72,8 +72,10 @@ bool output_is_an_input(const game_profile& game, const char* output_path, const
   return false;
 }
 
-int build(const game_profile& game, const char* output_path,
-          const char* set_path, const char* details_path) {
+}  // namespace
+
+int run_build(const game_profile& game, const char* output_path,
+              const char* set_path, const char* details_path) {
   set_record sets[kSlots];
   for (set_record& s : sets) init_set(s);
   quest_record quest;
@@ -131,13 +133,6 @@ int build(const game_profile& game, const char* output_path,
   }
   say_line("Done");
   return 0;
-}
-
-}  // namespace
-
-int run_build(const game_profile& game, const char* output_path,
-              const char* set_path, const char* details_path) {
-  return build(game, output_path, set_path, details_path);
 }
 
 int mhp3rd(int, char** argv) { return run_build(kMhp3rd, argv[2], argv[3], argv[4]); }
