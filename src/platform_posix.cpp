@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,8 @@ int cleanup_take(const std::string& path) {
   for (int i = 0; i < kCleanupSlots; ++i) {
     if (g_cleanup[i].active) continue;
     std::memcpy(g_cleanup[i].path, path.c_str(), path.size() + 1);
+    // The whole path is in place before a handler can see the entry.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     g_cleanup[i].active = 1;
     return i;
   }
