@@ -1,32 +1,31 @@
 #include "message.h"
 
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "platform.h"
 
-void say_to(int stream, const char* format, va_list args) {
-  // Most messages fit the buffer on the stack; a longer one (a long path)
-  // is formatted again into one of its size.
-  char buffer[1024];
+void append_formatted(std::string& out, const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  if (n < 0) {
-    va_end(again);
-    return;
-  }
-  if (static_cast<size_t>(n) < sizeof buffer) {
-    os_write_message(stream, std::string_view(buffer, static_cast<size_t>(n)));
-  } else {
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.pop_back();
-    os_write_message(stream, text);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  if (n > 0) {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data() + at, static_cast<size_t>(n) + 1, format, again);
+    out.pop_back();
   }
   va_end(again);
 }
+
+namespace {
+
+void say_to(int stream, const char* format, va_list args) {
+  std::string text;
+  append_formatted(text, format, args);
+  os_write_message(stream, text);
+}
+
+}  // namespace
 
 void say_line(const char* text) { say("%s\n", text); }
 

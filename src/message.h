@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #if defined(__MINGW_PRINTF_FORMAT)
 #define ZELVIK_PRINTF(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
@@ -21,6 +22,9 @@ void say_line(const char* text);
 // Formatted text on standard output, or on standard error.
 void say(const char* format, ...) ZELVIK_PRINTF(1, 2);
 void say_error(const char* format, ...) ZELVIK_PRINTF(1, 2);
-void say_to(int stream, const char* format, va_list args);
+
+// Appends `format` formatted with `args` (as vsnprintf formats it) to
+// `out`; the warnings are built with it too.
+void append_formatted(std::string& out, const char* format, va_list args);
 
 #endif  // ZELVIK_MESSAGE_H_

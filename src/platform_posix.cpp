@@ -35,12 +35,17 @@ cleanup_entry g_cleanup[kCleanupSlots];
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-// Removes every temporary file, then lets the signal take its default
-// action, so that the parent sees the process ended by it.
-void on_interrupt(int signal_number) {
+// Async-signal-safe: nothing but unlink.
+void remove_temporary_files() {
   for (cleanup_entry& e : g_cleanup) {
     if (e.active) unlink(e.path);
   }
+}
+
+// Removes every temporary file, then lets the signal take its default
+// action, so that the parent sees the process ended by it.
+void on_interrupt(int signal_number) {
+  remove_temporary_files();
   // The handler was installed with SA_RESETHAND and SA_NODEFER: the default
   // action is back, and the signal is delivered at once.
   raise(signal_number);
@@ -74,9 +79,7 @@ int g_out_of_memory_status = 1;
 // rather than throwing: under a tight limit the runtime may not have the
 // memory to throw.
 void on_out_of_memory() {
-  for (cleanup_entry& e : g_cleanup) {
-    if (e.active) unlink(e.path);
-  }
+  remove_temporary_files();
   os_write_message(2, g_out_of_memory_message);
   _exit(g_out_of_memory_status);
 }

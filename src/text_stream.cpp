@@ -97,19 +97,9 @@ void text_warn(text_stream& s, int64_t line, const char* format, ...) {
   char head[64];
   std::snprintf(head, sizeof head, ":%lld: warning: ", static_cast<long long>(line));
   std::string text = (s.name ? s.name : "") + std::string(head);
-  va_list args, again;
+  va_list args;
   va_start(args, format);
-  va_copy(again, args);
-  char body[512];
-  const int n = std::vsnprintf(body, sizeof body, format, args);
-  if (n >= static_cast<int>(sizeof body)) {
-    std::string long_body(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(long_body.data(), long_body.size(), format, again);
-    text.append(long_body.data(), static_cast<size_t>(n));
-  } else if (n > 0) {
-    text.append(body, static_cast<size_t>(n));
-  }
-  va_end(again);
+  append_formatted(text, format, args);
   va_end(args);
   text += '\n';
   s.warnings(text);
