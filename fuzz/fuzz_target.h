@@ -1,66 +1,53 @@
-// Shared plumbing of the fuzz targets: an input held in memory as a file,
-// and a quest file that lives only in memory. Each target defines
+// Shared plumbing of the fuzz targets: a build through the core's C
+// interface over bytes in memory. Each target defines
 // LLVMFuzzerTestOneInput; under libFuzzer that is the whole target, and
 // replay_main.cpp runs the same function over saved inputs in the test
 // suite.
 #ifndef ZELVIK_FUZZ_TARGET_H_
 #define ZELVIK_FUZZ_TARGET_H_
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "set.h"
+#include "game.h"
+#include "records.h"
+#include "zelvik_api.h"
 
-// A file in memory holding `data`, read from its start.
-inline int memory_file(const uint8_t* data, size_t size) {
-  int fd = memfd_create("zelvik-fuzz", MFD_CLOEXEC);
-  if (fd < 0) std::abort();
-  for (size_t done = 0; done < size;) {
-    ssize_t n = write(fd, data + done, size - done);
-    if (n <= 0) std::abort();
-    done += static_cast<size_t>(n);
+// Counts the diagnostics of a call, and checks that each is whole.
+struct diagnostic_count {
+  long long count = 0;
+  zelvik_report report() {
+    return {[](void* context, const zelvik_diagnostic* d) {
+              if (d->text == nullptr || d->text_size == 0) std::abort();
+              ++static_cast<diagnostic_count*>(context)->count;
+            },
+            this};
   }
-  lseek(fd, 0, SEEK_SET);
-  return fd;
+};
+
+// `tpl` (the game's quest size at least) built from the two texts.
+inline std::string build(const game& g, std::string tpl, const std::string& sets, const std::string& details,
+                         zelvik_status* status, diagnostic_count* diagnostics = nullptr) {
+  const zelvik_input set_in{sets.data(), sets.size(), nullptr, nullptr};
+  const zelvik_input details_in{details.data(), details.size(), nullptr, nullptr};
+  diagnostic_count ignored;
+  const zelvik_report report = (diagnostics != nullptr ? diagnostics : &ignored)->report();
+  *status = zelvik_build(g.id, reinterpret_cast<unsigned char*>(tpl.data()), tpl.size(), &set_in, &details_in, &report);
+  return tpl;
 }
 
-// Points the quest file at an empty in-memory file; nothing is renamed.
-inline void memory_quest(quest_file& q) {
-  q.out.fd = memory_file(nullptr, 0);
-  q.position = 0;
+// A template whose bytes differ from 0 and from their neighbours.
+inline std::string pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(1 + (i * 7919) % 251);
+  return bytes;
 }
 
-inline int64_t file_size(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) std::abort();
-  return st.st_size;
-}
-
-// The readers print "No Set" lines; keep them out of the fuzzer's output.
-inline void quiet_stdout() {
-  static bool done = false;
-  if (done) return;
-  int null_fd = open("/dev/null", O_WRONLY);
-  if (null_fd < 0 || dup2(null_fd, 1) < 0) std::abort();
-  close(null_fd);
-  done = true;
-}
-
-// An input stream over `data` whose warnings are made, and dropped.
-inline void drop_warning(std::string_view line) {
-  if (line.empty() || line.back() != '\n') std::abort();
-}
-inline void memory_input(text_stream& in, const uint8_t* data, size_t size) {
-  in.fd = memory_file(data, size);
-  in.name = "input";
-  in.warnings = drop_warning;
+// One past the last byte slot 4's items can reach.
+inline int64_t slots_end(const game& g) {
+  return g.slots.base + g.slots.stride * (kSlots - 1) + g.slots.objets + kObjetBytes * kMaxObjets;
 }
 
 #endif  // ZELVIK_FUZZ_TARGET_H_

@@ -1,27 +1,21 @@
 // Fuzzes the set stage with both games' slot writers: any bytes as the set
-// file. The stage must end, store no more items than a slot holds and
-// write nothing past the last slot's item block.
+// file. The build must end, and change no byte outside the five slots but
+// the details a details file without keywords clears.
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  quiet_stdout();
-  const struct {
-    slot_writer write;
-    int64_t end;  // one past the last byte slot 4's items can reach
-  } games[] = {{write_set, 1620 + 80}, {write_set_mhfu, 2306 + 80}};
-  for (const auto& g : games) {
-    text_stream in;
-    memory_input(in, data, size);
-    quest_file out;
-    memory_quest(out);
-    set_record sets[kSlots];
-    for (set_record& s : sets) init_set(s);
-    read_sets(in, out, sets, g.write);
-    for (const set_record& s : sets) {
-      if (s.nb_objets < 0 || s.nb_objets > kMaxObjets) std::abort();
+  const std::string sets(reinterpret_cast<const char*>(data), size);
+  for (const game& g : kGames) {
+    const std::string tpl = pattern(zelvik_quest_size(g.id) + 16);
+    zelvik_status st, reference_st;
+    const std::string reference = build(g, tpl, "0\n", "", &reference_st);
+    const std::string out = build(g, tpl, sets, "", &st);
+    if (reference_st != ZELVIK_OK || (st != ZELVIK_OK && st != ZELVIK_TOO_MANY_SETS)) std::abort();
+    if (st != ZELVIK_OK) continue;
+    for (size_t i = 0; i < out.size(); ++i) {
+      const bool in_slots = static_cast<int64_t>(i) >= g.slots.base && static_cast<int64_t>(i) < slots_end(g);
+      if (!in_slots && out[i] != reference[i]) std::abort();
     }
-    if (quest_flush(out) != quest_status::ok) std::abort();
-    if (file_size(out.out.fd) > g.end || out.write_errno != 0) std::abort();
   }
   return 0;
 }

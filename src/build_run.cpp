@@ -1,25 +1,10 @@
 #include "build_run.h"
 
-#include <memory>
+#include <string>
 
+#include "input_file.h"
 #include "message.h"
 #include "platform.h"
-
-const game_profile kMhp3rd = {
-    "template/template.bin",
-    "Fichier template/template.bin inexistant",
-    "Fichier quete inexistant\n",
-    write_set,
-    write_details,
-};
-
-const game_profile kMhfu = {
-    "template/template_mhfu.bin",
-    "Fichier template/template_mhfu.bin inexistant",
-    "Impossible de créer %s\n",
-    write_set_mhfu,
-    write_details_mhfu,
-};
 
 namespace {
 
@@ -29,112 +14,94 @@ struct template_file {
   ~template_file() { os_close(fd); }
 };
 
-constexpr char kNoSetFile[] = "Fichier set inexistant";
-constexpr char kNoDetailsFile[] = "Fichier details quête inexistant";
+// The new quest file while it is built; removed unless it is put in place.
+struct output_file {
+  os_output out;
+  ~output_file() { os_output_abandon(out); }
+};
 
-void to_stderr(std::string_view line) { os_write_message(2, line); }
-
-// Opens a text input whose warnings go to standard error under its path.
-bool open_input(text_stream& s, const char* path) {
-  if (!text_open(s, path)) return false;
-  s.name = path;
-  s.warnings = to_stderr;
-  return true;
-}
-
-int fail_quest(quest_status status, const game_profile& game,
-               const char* output_path) {
-  switch (status) {
-    case quest_status::ok:
-      return 0;
-    case quest_status::cannot_create:
-    case quest_status::exists:
-      say(game.output_message, output_path);
-      return kStatusCannotCreate;
-    case quest_status::read_failed:
-      say_line(game.template_message);
-      return kStatusNoTemplate;
-    case quest_status::write_failed:
-      say("Impossible d'écrire %s\n", output_path);
-      return kStatusCannotWrite;
+zelvik_status status_of(os_status st) {
+  switch (st) {
+    case os_status::ok:
+      return ZELVIK_OK;
+    case os_status::cannot_create:
+    case os_status::exists:
+      return ZELVIK_CANNOT_CREATE;
+    case os_status::read_failed:
+      return ZELVIK_NO_TEMPLATE;
+    case os_status::write_failed:
+      break;
   }
-  return kStatusCannotWrite;
+  return ZELVIK_CANNOT_WRITE;
 }
 
 // True when the output path names one of the build's inputs, however it is
 // spelt: replacing it would destroy that input.
-bool output_is_an_input(const game_profile& game, const char* output_path, const char* set_path,
-                        const char* details_path) {
+bool output_is_an_input(const game& g, const char* output_path, const char* set_path, const char* details_path) {
   const file_id output = os_file_id(output_path);
-  for (const char* input : {set_path, details_path, game.template_path}) {
+  for (const char* input : {set_path, details_path, g.template_path}) {
     if (same_file(output, os_file_id(input))) return true;
   }
   return false;
 }
 
+// Reads the template's first head.size() bytes, or all it has; false on a
+// read error. `ended` tells whether the template had no more.
+bool read_head(int fd, std::string& head, bool* ended) {
+  size_t got = 0;
+  *ended = false;
+  while (got < head.size()) {
+    const int64_t n = os_read(fd, head.data() + got, head.size() - got);
+    if (n < 0) return false;
+    if (n == 0) {
+      *ended = true;
+      break;
+    }
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
-int run_build(const game_profile& game, const char* output_path,
-              const char* set_path, const char* details_path) {
-  set_record sets[kSlots];
-  for (set_record& s : sets) init_set(s);
-  quest_record quest;
-  init_quest(quest);
-  int description_length = 0;
+int run_build(const game& g, const char* output_path, const char* set_path, const char* details_path) {
+  auto fail = [&](zelvik_status status) { return say_status(status, g.id, output_path); };
 
   template_file tpl;
-  tpl.fd = os_open_input(game.template_path, true);
-  if (tpl.fd < 0) {
-    say_line(game.template_message);
-    return kStatusNoTemplate;
-  }
-  if (output_is_an_input(game, output_path, set_path, details_path)) {
-    return fail_quest(quest_status::cannot_create, game, output_path);
-  }
-  quest_file out;
-  if (quest_status st = quest_create(out, output_path); st != quest_status::ok) {
-    return fail_quest(st, game, output_path);
-  }
-  if (quest_status st = quest_copy_template(out, tpl.fd); st != quest_status::ok) {
-    return fail_quest(st, game, output_path);
-  }
+  tpl.fd = os_open_input(g.template_path, true);
+  if (tpl.fd < 0) return fail(ZELVIK_NO_TEMPLATE);
+  if (output_is_an_input(g, output_path, set_path, details_path)) return fail(ZELVIK_CANNOT_CREATE);
+  output_file out;
+  if (os_status st = os_output_begin(out.out, output_path); st != os_status::ok) return fail(status_of(st));
+  // The core patches the template's head; a shorter template grows with
+  // zero bytes up to the last byte written.
+  std::string head(zelvik_quest_size(g.id), '\0');
+  bool template_ended;
+  if (!read_head(tpl.fd, head, &template_ended)) return fail(ZELVIK_NO_TEMPLATE);
 
-  auto set_in = std::make_unique<text_stream>();
-  if (!open_input(*set_in, set_path)) {
-    say_line(kNoSetFile);
-    return kStatusNoSetFile;
-  }
-  auto details_in = std::make_unique<text_stream>();
-  if (!open_input(*details_in, details_path)) {
-    say_line(kNoDetailsFile);
-    return kStatusNoDetailsFile;
-  }
+  input_file set_in, details_in;
+  if (!input_open(set_in, set_path)) return fail(ZELVIK_NO_SET_FILE);
+  if (!input_open(details_in, details_path)) return fail(ZELVIK_NO_DETAILS_FILE);
 
-  const set_stage_status sets_read = read_sets(*set_in, out, sets, game.write_slot);
-  text_warn_summary(*set_in);
-  if (sets_read == set_stage_status::too_many_sets) {
-    say_line("Impossible de mettre plus de 5 sets");
-    return kStatusTooManySets;
-  }
-  if (set_in->error) {
-    say_line(kNoSetFile);
-    return kStatusNoSetFile;
-  }
-  if (read_details(*details_in, quest)) description_length = static_cast<int>(kDescriptionSize);
-  text_warn_summary(*details_in);
-  if (details_in->error) {
-    say_line(kNoDetailsFile);
-    return kStatusNoDetailsFile;
-  }
-  game.write_quest(quest, out, description_length);
+  message_printer printer;
+  printer.paths[ZELVIK_SET_FILE] = set_path;
+  printer.paths[ZELVIK_DETAILS_FILE] = details_path;
+  const zelvik_report report = printer.report();
+  const zelvik_status built = zelvik_build(g.id, reinterpret_cast<unsigned char*>(head.data()), head.size(),
+                                           &set_in.input, &details_in.input, &report);
+  finish_file(printer);
+  if (built != ZELVIK_OK) return fail(built);
 
-  if (quest_status st = quest_commit(out); st != quest_status::ok) {
-    return fail_quest(st, game, output_path);
+  // The file is written strictly forward: the patched head, then the rest
+  // of the template.
+  if (!os_output_write(out.out, 0, head.data(), head.size())) return fail(ZELVIK_CANNOT_WRITE);
+  if (!template_ended) {
+    int64_t end;
+    if (os_status st = os_output_copy(out.out, tpl.fd, static_cast<int64_t>(head.size()), &end); st != os_status::ok) {
+      return fail(status_of(st));
+    }
   }
+  if (os_status st = os_output_publish(out.out, true); st != os_status::ok) return fail(status_of(st));
   say_line("Done");
   return 0;
 }
-
-int mhp3rd(int, char** argv) { return run_build(kMhp3rd, argv[2], argv[3], argv[4]); }
-
-int mhfu(int, char** argv) { return run_build(kMhfu, argv[2], argv[3], argv[4]); }

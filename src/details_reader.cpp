@@ -3,15 +3,26 @@
 // in order; each test that succeeds reads its value at once, from the
 // lines after the keyword line. Wherever a field is left as it was or a
 // line is read in a role it was not written for, a warning names the line.
+#include "details_reader.h"
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "set.h"
+#include "format.h"
 #include "str_toupper.h"
 
 namespace {
 
-constexpr size_t kLineSize = 100;
+void recup_title(quest_record& r, text_stream& in);
+void recup_temps(quest_record& r, text_stream& in);
+void recup_monstre(quest_record& r, text_stream& in);
+void recup_client(quest_record& r, text_stream& in);
+void recup_fail(quest_record& r, text_stream& in);
+void recup_win(quest_record& r, text_stream& in);
+void recup_pmonstre(quest_record& r, text_stream& in);
+void recup_description(quest_record& r, text_stream& in);
+void recup_etoile(quest_record& r, text_stream& in);
 
 // The nine keyword tests, in the order every line runs through them: most
 // keywords are found anywhere in the line, MONSTRE: and PMONSTRE: only as
@@ -62,7 +73,7 @@ void read_text(char* field, size_t width, text_stream& in, const char* keyword) 
   const bool line_end = value[n - 1] == '\n';
   if (line_end || n == width - 1) field[n - 1] = '\0';
   if (!line_end && n == width - 1) {
-    const std::string rest = text_preview(in, 61);
+    const std::string rest = text_preview(in, kQuotedBytes + 1);
     if (rest.empty()) {
       text_warn(in, line, "%s the text is cut to %zu characters; the one after them is dropped", keyword, width - 2);
     } else {
@@ -86,10 +97,6 @@ void warn_not_a_number(text_stream& in, const char* keyword) {
   }
 }
 
-}  // namespace
-
-void init_quest(quest_record& record) { std::memset(&record, 0, sizeof record); }
-
 void recup_title(quest_record& r, text_stream& in) { read_text(r.title, kTitleSize, in, "TITLE:"); }
 void recup_win(quest_record& r, text_stream& in) { read_text(r.win, kWinSize, in, "WIN:"); }
 void recup_fail(quest_record& r, text_stream& in) { read_text(r.fail, kFailSize, in, "FAIL:"); }
@@ -99,7 +106,7 @@ void recup_client(quest_record& r, text_stream& in) { read_text(r.client, kClien
 void recup_temps(quest_record& r, text_stream& in) {
   int32_t minutes;
   if (text_scan_int_space(in, &minutes)) {
-    r.temps = static_cast<int32_t>(static_cast<uint32_t>(minutes) * 1800u);
+    r.temps = static_cast<int32_t>(static_cast<uint32_t>(minutes) * kTempsUnit);
   } else {
     warn_not_a_number(in, "TEMPS:");
   }
@@ -110,7 +117,7 @@ void recup_monstre(quest_record& r, text_stream& in) {
     warn_not_a_number(in, "MONSTRE:");
     return;
   }
-  const std::string rest = text_preview(in, 61);
+  const std::string rest = text_preview(in, kQuotedBytes + 1);
   if (!is_blank(rest)) {
     text_warn(in, in.line,
               "MONSTRE: the hexadecimal number ends before %s, which is then read as a keyword line",
@@ -124,7 +131,9 @@ void recup_etoile(quest_record& r, text_stream& in) {
 
 // Everything to the end of the file is description text. At most
 // kDescriptionSize - 1 bytes are kept, then the terminator; a final line
-// end becomes the terminator.
+// end becomes the terminator. The CR bytes among the kept ones are then
+// taken out, the bytes after each closing up and the field's end filled
+// with zeros: the games show a CR as a stray sign.
 void recup_description(quest_record& r, text_stream& in) {
   constexpr size_t kKept = kDescriptionSize - 1;
   size_t n = 0;
@@ -157,10 +166,13 @@ void recup_description(quest_record& r, text_stream& in) {
       text_warn(in, cut_line, "DESCRIPTION: the text is cut to %zu bytes; %zu more are dropped", kKept, dropped);
     }
   }
+  char* const end = std::remove(std::begin(r.description), std::end(r.description), '\r');
+  std::fill(end, std::end(r.description), '\0');
 }
 
-bool read_details(text_stream& in, quest_record& r) {
-  bool met_description = false;
+}  // namespace
+
+void read_details(text_stream& in, quest_record& r) {
   char line[kLineSize];
   for (;;) {
     const int64_t at = in.line;
@@ -172,7 +184,6 @@ bool read_details(text_stream& in, quest_record& r) {
       if (!matches(k, up)) continue;
       ++matched;
       k.read(r, in);
-      if (k.read == recup_description) met_description = true;
     }
     if (matched > 1) {
       text_warn(in, at, "this line holds %d keywords; each reads its value from the lines after it, in turn", matched);
@@ -184,15 +195,4 @@ bool read_details(text_stream& in, quest_record& r) {
     }
   }
   text_warn_ctrl_z(in);
-  return met_description;
-}
-
-int suppr_chario(char* data, int length) {
-  for (int i = length - 1; i >= 0; --i) {
-    if (data[i] != '\r') continue;
-    std::memmove(data + i, data + i + 1, static_cast<size_t>(length - i - 1));
-    data[length - 1] = '\0';
-    return 1;
-  }
-  return 0;
 }

@@ -1,9 +1,12 @@
 // The details reader: each details file of the table is read into a
-// quest_record, and built through the real binary for both games.
+// quest_record, with the warnings it gives.
+#include "details_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "test_support.h"
 
@@ -13,8 +16,7 @@ struct details_case {
   const char* name;
   std::string text;
   std::function<void(quest_record&)> expect;  // applied to a zero record
-  bool description = false;                   // a DESCRIPTION: line was met
-  std::string warnings = "";                  // what a build prints on standard error
+  std::string warnings = "";                  // as the command line prints them
 };
 
 void set_text(char* field, size_t size, const std::string& value) {
@@ -27,7 +29,6 @@ std::vector<details_case> details_cases() {
   const std::string a31(31, 'A');
   return {
       {"no keywords", "hello\nworld\n", [](quest_record&) {},
-       false,
        "in.quest:1: warning: this line matches no keyword and is ignored: \"hello\"\n"
        "in.quest:2: warning: this line matches no keyword and is ignored: \"world\"\n"},
       {"every keyword",
@@ -43,8 +44,7 @@ std::vector<details_case> details_cases() {
          SET(win, "Slay it");
          SET(fail, "Time out");
          SET(description, "Line one\nLine two");
-       },
-       true},
+       }},
       {"CR LF line ends", "Title:\r\nAbc\r\nMONSTRE:\r\n0x1F\r\nTEMPS:\r\n\r\n2\r\n",
        [](quest_record& r) {
          SET(title, "Abc");
@@ -61,30 +61,25 @@ std::vector<details_case> details_cases() {
          SET(fail, "failed");
          SET(win, "won");
        },
-       false,
        "in.quest:1: warning: this line holds 2 keywords; each reads its value from the lines after it, in turn\n"},
       {"keyword on the last line", "TITLE:\nX\nTITLE:", [](quest_record& r) { SET(title, "X"); },
-       false,
        "in.quest:3: warning: TITLE: has no value before the end of the file\n"},
       {"whole-line monster keywords", "PMONSTRE:\nP\nMONSTRE:\n2a\nMONSTRE: \n3b\nPMONSTRE: \nQ\n",
        [](quest_record& r) {
          SET(pmonstre, "P");
          r.monstre = 0x2a;
        },
-       false,
        "in.quest:5: warning: this line matches no keyword and is ignored: \"MONSTRE: \" (MONSTRE: and PMONSTRE: must stand alone on their line, without blanks)\n"
        "in.quest:6: warning: this line matches no keyword and is ignored: \"3b\"\n"
        "in.quest:7: warning: this line matches no keyword and is ignored: \"PMONSTRE: \" (MONSTRE: and PMONSTRE: must stand alone on their line, without blanks)\n"
        "in.quest:8: warning: this line matches no keyword and is ignored: \"Q\"\n"},
       {"monster 31 is hexadecimal", "MONSTRE:\n31\n", [](quest_record& r) { r.monstre = 49; }},
       {"a CLIENT: line read as the monster", "MONSTRE:\nCLIENT:\nX\n", [](quest_record& r) { r.monstre = 12; },
-       false,
        "in.quest:2: warning: MONSTRE: the hexadecimal number ends before \"LIENT:\", which is then read as a keyword line\n"
        "in.quest:2: warning: this line matches no keyword and is ignored: \"LIENT:\"\n"
        "in.quest:3: warning: this line matches no keyword and is ignored: \"X\"\n"},
       {"a DESCRIPTION: line read as the monster", "MONSTRE:\nDESCRIPTION:\nabc\n",
        [](quest_record& r) { r.monstre = 222; },
-       false,
        "in.quest:2: warning: MONSTRE: the hexadecimal number ends before \"SCRIPTION:\", which is then read as a keyword line\n"
        "in.quest:2: warning: this line matches no keyword and is ignored: \"SCRIPTION:\"\n"
        "in.quest:3: warning: this line matches no keyword and is ignored: \"abc\"\n"},
@@ -93,20 +88,16 @@ std::vector<details_case> details_cases() {
          r.temps = 90000;
          SET(title, "T");
        },
-       false,
        "in.quest:4: warning: this line matches no keyword and is ignored: \"min\"\n"},
       {"a time that is not a number keeps the earlier one", "TEMPS:\n5\nTEMPS:\nsoon\n",
        [](quest_record& r) { r.temps = 9000; },
-       false,
        "in.quest:4: warning: TEMPS: the value is not a number (found \"soon\"); the field keeps its value\n"
        "in.quest:4: warning: this line matches no keyword and is ignored: \"soon\"\n"},
       {"a number keyword followed by a keyword line", "TEMPS:\nTITLE:\nabc\n",
        [](quest_record& r) { SET(title, "abc"); },
-       false,
        "in.quest:2: warning: TEMPS: the value is not a number (found \"TITLE:\"); the field keeps its value\n"},
       {"a text keyword takes a keyword line as its text", "TITLE:\nTEMPS:\n5\n",
        [](quest_record& r) { SET(title, "TEMPS:"); },
-       false,
        "in.quest:2: warning: TITLE: the value \"TEMPS:\" holds the keyword TEMPS:; it is taken as text, not as a keyword\n"
        "in.quest:3: warning: this line matches no keyword and is ignored: \"5\"\n"},
       {"a blank value empties the field", "TITLE:\nOld\nTITLE:\n\nTEMPS:\n1\n",
@@ -120,7 +111,6 @@ std::vector<details_case> details_cases() {
          SET(title, a31.substr(0, 30));
          r.temps = 9000;
        },
-       false,
        "in.quest:2: warning: TITLE: the text is cut to 30 characters; the one after them is dropped and the rest, \"TEMPS:\", is read as a keyword line\n"},
       {"texts at their widths",
        "WIN:\n" + std::string(32, 'w') + "\nFAIL:\n" + std::string(29, 'f') + "\nPMONSTRE:\n" +
@@ -130,7 +120,6 @@ std::vector<details_case> details_cases() {
          SET(fail, std::string(28, 'f'));
          SET(pmonstre, std::string(16, 'p'));
        },
-       false,
        "in.quest:4: warning: FAIL: the text is cut to 28 characters; the one after them is dropped\n"
        "in.quest:6: warning: PMONSTRE: the text is cut to 16 characters; the one after them is dropped\n"},
       {"NUL bytes in a value", std::string("TITLE:\n\0AB\0\nCLIENT:\n\0", 22),
@@ -139,7 +128,6 @@ std::vector<details_case> details_cases() {
          SET(client, std::string("\0", 1));
        }},
       {"a NUL byte hides the rest of a keyword line", std::string("TI\0TLE:\nX\n", 10), [](quest_record&) {},
-       false,
        "in.quest:1: warning: this line matches no keyword and is ignored: \"TI\\x00TLE:\"\n"
        "in.quest:2: warning: this line matches no keyword and is ignored: \"X\"\n"},
       {"numbers that do not fit keep their low 32 bits", "ETOILES:\n4294967299\nTEMPS:\n4294967297\nMONSTRE:\n1234567890\n",
@@ -158,21 +146,22 @@ std::vector<details_case> details_cases() {
          r.etoiles = 2;
          SET(description, "abc\nETOILES:\n3");
        },
-       true,
        "in.quest:5: warning: ETOILES: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"},
-      {"description without a final line end", "DESCRIPTION:\nab\ncd", [](quest_record& r) { SET(description, "ab\ncd"); },
-       true},
-      {"description with lone CRs", "DESCRIPTION:\na\rb\r\rc\r\r\n", [](quest_record& r) { SET(description, "a\rb\r\rc\r"); },
-       true},
-      {"description keyword at the end of the file", "TITLE:\nT\nDESCRIPTION:\n", [](quest_record& r) { SET(title, "T"); },
-       true},
+      {"description without a final line end", "DESCRIPTION:\nab\ncd", [](quest_record& r) { SET(description, "ab\ncd"); }},
+      {"description with lone CRs", "DESCRIPTION:\na\rb\r\rc\r\r\n", [](quest_record& r) { SET(description, "abc"); }},
+      {"a CR at the first byte of the description", "DESCRIPTION:\n\rabc\n", [](quest_record& r) { SET(description, "abc"); }},
+      {"CRs count towards the 249 bytes kept", "DESCRIPTION:\n" + std::string(10, '\r') + std::string(300, 'a') + "\n",
+       [](quest_record& r) { SET(description, std::string(239, 'a')); },
+       "in.quest:2: warning: DESCRIPTION: the text is cut to 249 bytes; 61 more are dropped\n"},
+      {"248 bytes and a line end", "DESCRIPTION:\n" + std::string(248, 'e') + "\n",
+       [](quest_record& r) { SET(description, std::string(248, 'e')); }},
+      {"description keyword at the end of the file", "TITLE:\nT\nDESCRIPTION:\n", [](quest_record& r) { SET(title, "T"); }},
       {"a long description keeps 249 bytes", "DESCRIPTION:\n" + std::string(300, 'd') + "\n",
-       [](quest_record& r) { SET(description, std::string(249, 'd')); }, true,
+       [](quest_record& r) { SET(description, std::string(249, 'd')); },
        "in.quest:2: warning: DESCRIPTION: the text is cut to 249 bytes; 51 more are dropped\n"},
       {"249 bytes and a line end", "DESCRIPTION:\n" + std::string(249, 'e') + "\n",
-       [](quest_record& r) { SET(description, std::string(249, 'e')); }, true},
+       [](quest_record& r) { SET(description, std::string(249, 'e')); }},
       {"Ctrl-Z ends the file", "TITLE:\nA\x1a" "B\nTEMPS:\n3\n", [](quest_record& r) { SET(title, "A"); },
-       false,
        "in.quest:2: warning: a Ctrl-Z byte ends the file here; the text after it is not read\n"},
   };
 }
@@ -192,51 +181,21 @@ void expect_same(const quest_record& got, const quest_record& want) {
 }
 
 TEST(DetailsReader, FillsTheRecordAsTheFileSays) {
-  scratch_dir dir;
   for (const details_case& c : details_cases()) {
     SCOPED_TRACE(c.name);
-    write_file(dir / "in.quest", c.text);
-    text_stream in;
-    ASSERT_TRUE(text_open(in, (dir / "in.quest").c_str()));
+    test_input in(c.text);
+    diagnostic_log log;
+    const zelvik_report report = log.report();
+    auto s = std::make_unique<text_stream>();
+    text_begin(*s, in.input, &report, ZELVIK_DETAILS_FILE);
     quest_record got, want;
     init_quest(got);
     init_quest(want);
     c.expect(want);
-    EXPECT_EQ(read_details(in, got), c.description);
+    read_details(*s, got);
     expect_same(got, want);
+    EXPECT_EQ(log.warnings, c.warnings);
   }
-}
-
-TEST(DetailsReader, QuestFilesCarryTheDetails) {
-  const std::string tpl3 = pattern_bytes(4096, 31), tplU = pattern_bytes(4096, 32);
-  scratch_dir dir;
-  install_templates(dir, tpl3, tplU);
-  for (const details_case& c : details_cases()) {
-    SCOPED_TRACE(c.name);
-    quest_record want;
-    init_quest(want);
-    c.expect(want);
-    build_result b3 = build_quest(dir, "-3", "0\n", c.text);
-    EXPECT_EQ(b3.run.status, 0);
-    EXPECT_EQ(b3.output, with_details(tpl3, game::mhp3rd, want));
-    EXPECT_EQ(b3.run.err, c.warnings);
-    build_result bU = build_quest(dir, "-U", "0\n", c.text);
-    EXPECT_EQ(bU.run.status, 0);
-    EXPECT_EQ(bU.output, with_details(tplU, game::mhfu, want));
-    EXPECT_EQ(bU.run.err, c.warnings);
-  }
-}
-
-TEST(DetailsReader, CarriageReturnRemoval) {
-  char data[8] = {'a', '\r', 'b', '\r', 'c', 'd', '\r', 'e'};
-  EXPECT_EQ(suppr_chario(data, 8), 1);
-  EXPECT_EQ(std::string(data, 8), std::string("a\rb\rcde\0", 8));
-  while (suppr_chario(data, 8) != 0) {
-  }
-  EXPECT_EQ(std::string(data, 8), std::string("abcde\0\0\0", 8));
-  char cr[2] = {'\r', 'x'};
-  EXPECT_EQ(suppr_chario(cr, 0), 0);
-  EXPECT_EQ(std::string(cr, 2), "\rx");
 }
 
 }  // namespace

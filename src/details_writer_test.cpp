@@ -1,16 +1,29 @@
+#include "details_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
-#include "set.h"
 #include "test_support.h"
 
 namespace {
 
-std::string write_record(const std::string& tpl, details_writer write, quest_record r,
-                         int description_length) {
-  return patched_template(tpl, [&](quest_file& q) { write(r, q, description_length); });
+using ranges = std::vector<std::pair<size_t, std::string>>;
+
+// `bytes` with each range put in place.
+std::string placed(std::string bytes, const ranges& at) {
+  for (const auto& [offset, text] : at) bytes.replace(offset, text.size(), text);
+  return bytes;
 }
+
+std::string written(std::string tpl, zelvik_game g, const quest_record& r) {
+  write_details(find_game(g)->details, r, reinterpret_cast<unsigned char*>(tpl.data()));
+  return tpl;
+}
+
+std::string zeros(size_t n) { return std::string(n, '\0'); }
 
 quest_record full_record() {
   quest_record r;
@@ -18,44 +31,50 @@ quest_record full_record() {
   std::memset(r.win, 'w', 32);
   std::memset(r.fail, 'f', 28);
   std::memcpy(r.title, "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTT", 30);
+  std::memcpy(r.pmonstre, "pppp", 4);
+  std::memcpy(r.client, "cc", 2);
+  std::memcpy(r.description, "ab", 2);
   r.monstre = 0x1234;
   r.temps = 0x12345678;
   r.etoiles = 0x105;
-  std::memcpy(r.description, "a\rb", 3);
   return r;
 }
 
+// The win text's 32 bytes are followed directly by the fail text.
 TEST(DetailsWriter, Mhp3rdFieldsAndTheWinFailOverlap) {
   const std::string tpl = pattern_bytes(4096, 41);
-  const std::string out = write_record(tpl, write_details, full_record(), 250);
-  EXPECT_EQ(out, with_details(tpl, game::mhp3rd, full_record()));
-  EXPECT_EQ(out.substr(260, 34), std::string(32, 'w') + "ff");  // fail starts at 292
-  EXPECT_EQ(out.substr(292, 30), std::string(28, 'f') + std::string(2, '\0'));
-  EXPECT_EQ(out.substr(168, 3), "\x78\x56\x34");
-  EXPECT_EQ(out[171], tpl[171]);
-  EXPECT_EQ(out[182], '\x05');
-  for (size_t at : {196, 212, 2028, 2124}) EXPECT_EQ(out[at], '\x34') << at;
-  EXPECT_EQ(out.substr(224, 30), std::string(30, 'T'));
-  EXPECT_EQ(out.substr(254, 6), tpl.substr(254, 6));
-  EXPECT_EQ(out.substr(328, 3), std::string("ab\0", 3));
+  EXPECT_EQ(written(tpl, ZELVIK_MHP3RD, full_record()),
+            placed(tpl, {{182, "\x05"},
+                         {260, std::string(32, 'w')},
+                         {292, std::string(28, 'f') + zeros(2)},
+                         {328, "ab" + zeros(248)},
+                         {580, "pppp" + zeros(14)},
+                         {600, "cc" + zeros(16)},
+                         {168, "\x78\x56\x34"},
+                         {196, "\x34"},
+                         {212, "\x34"},
+                         {2028, "\x34"},
+                         {2124, "\x34"},
+                         {224, std::string(30, 'T')}}));
 }
 
+// The win text keeps its 34 bytes; two template bytes stay after it and
+// after the fail text.
 TEST(DetailsWriter, MhfuFieldsLeaveTheGapsAfterWinAndFail) {
   const std::string tpl = pattern_bytes(4096, 42);
-  const std::string out = write_record(tpl, write_details_mhfu, full_record(), 250);
-  EXPECT_EQ(out, with_details(tpl, game::mhfu, full_record()));
-  EXPECT_EQ(out.substr(476, 34), std::string(32, 'w') + std::string(2, '\0'));
-  EXPECT_EQ(out.substr(510, 2), tpl.substr(510, 2));
-  EXPECT_EQ(out.substr(542, 2), tpl.substr(542, 2));
-  EXPECT_EQ(out.substr(96, 3), "\x78\x56\x34");
-  for (size_t at : {116, 128, 3100, 2988}) EXPECT_EQ(out[at], '\x34') << at;
-  EXPECT_EQ(out.substr(442, 30), std::string(30, 'T'));
-}
-
-TEST(DetailsWriter, ZeroDescriptionLengthKeepsCarriageReturns) {
-  const std::string tpl = pattern_bytes(4096, 43);
-  const std::string out = write_record(tpl, write_details, full_record(), 0);
-  EXPECT_EQ(out.substr(328, 4), std::string("a\rb\0", 4));
+  EXPECT_EQ(written(tpl, ZELVIK_MHFU, full_record()),
+            placed(tpl, {{106, "\x05"},
+                         {476, std::string(32, 'w') + zeros(2)},
+                         {512, std::string(28, 'f') + zeros(2)},
+                         {544, "ab" + zeros(248)},
+                         {794, "pppp" + zeros(14)},
+                         {816, "cc" + zeros(16)},
+                         {96, "\x78\x56\x34"},
+                         {116, "\x34"},
+                         {128, "\x34"},
+                         {3100, "\x34"},
+                         {2988, "\x34"},
+                         {442, std::string(30, 'T')}}));
 }
 
 }  // namespace

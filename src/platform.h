@@ -40,8 +40,6 @@ int os_open_input(const std::string& path, bool regular_only);
 
 // Reads up to `size` bytes; the count, 0 at the end, -1 on an error.
 int64_t os_read(int fd, void* data, size_t size);
-// Moves the read position to `offset` from the start; false on an error.
-bool os_seek(int fd, int64_t offset);
 void os_close(int fd);
 
 // --- File identity ---------------------------------------------------

@@ -174,7 +174,6 @@ int64_t os_read(int fd, void* data, size_t size) {
   }
 }
 
-bool os_seek(int fd, int64_t offset) { return lseek(fd, offset, SEEK_SET) >= 0; }
 
 void os_close(int fd) {
   if (fd >= 0) close(fd);

@@ -219,7 +219,6 @@ int64_t os_read(int fd, void* data, size_t size) {
   return _read(fd, data, chunk);
 }
 
-bool os_seek(int fd, int64_t offset) { return _lseeki64(fd, offset, SEEK_SET) >= 0; }
 
 void os_close(int fd) {
   if (fd >= 0) _close(fd);

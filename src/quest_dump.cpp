@@ -1,38 +1,36 @@
 #include "quest_dump.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+
+#include "little_endian.h"
 
 namespace {
 
-uint32_t le_at(const std::string& bytes, int64_t at, int width) {
-  uint32_t v = 0;
-  for (int i = width - 1; i >= 0; --i) {
-    v = v << 8 | static_cast<unsigned char>(bytes[static_cast<size_t>(at + i)]);
-  }
-  return v;
+void decode_piece(const unsigned char* at, int32_t (&values)[5]) {
+  for (int i = 0; i < 5; ++i) values[i] = static_cast<int32_t>(get_le(at + kValueBytes * i, kValueBytes));
 }
 
-void decode_piece(const std::string& bytes, int64_t at, int32_t (&values)[5]) {
-  for (int i = 0; i < 5; ++i) values[i] = static_cast<int32_t>(le_at(bytes, at + kValueBytes * i, kValueBytes));
+void warn(const zelvik_report* report, const std::string& text) {
+  if (report == nullptr || report->sink == nullptr) return;
+  const zelvik_diagnostic d{ZELVIK_QUEST_FILE, ZELVIK_WARNING, 0, -1, text.data(), text.size()};
+  report->sink(report->context, &d);
 }
 
 // A text field as the quest file holds it: `stored` bytes at `at`, of
 // which a details file can give at most `kept` characters, then zeros.
 // What cannot be given is left out, with a warning.
-void decode_text(const std::string& bytes, int64_t at, size_t stored, size_t kept, char* field, const char* keyword,
-                 std::vector<std::string>& warnings, bool description = false) {
-  const std::string raw = bytes.substr(static_cast<size_t>(at), stored);
+void decode_text(const unsigned char* at, size_t stored, size_t kept, char* field, const char* keyword,
+                 const zelvik_report* report, bool description = false) {
+  const std::string raw(reinterpret_cast<const char*>(at), stored);
   std::string text = raw.substr(0, raw.find('\0'));
   if (text.size() < raw.size() && raw.find_first_not_of('\0', text.size()) != std::string::npos) {
-    warnings.push_back(std::string(keyword) + " bytes after the end of the text are left out");
+    warn(report, std::string(keyword) + " bytes after the end of the text are left out");
   }
   if (text.size() > kept) {
     text.resize(kept);
-    warnings.push_back(std::string(keyword) + " the text is longer than a details file can give; cut to " +
+    warn(report, std::string(keyword) + " the text is longer than a details file can give; cut to " +
                        std::to_string(kept) + " characters");
   }
   // A Ctrl-Z would end the file and, in a one-line value, a line end the
@@ -50,7 +48,7 @@ void decode_text(const std::string& bytes, int64_t at, size_t stored, size_t kep
     changed = true;
   }
   if (changed) {
-    warnings.push_back(std::string(keyword) + " a byte a details file cannot give (line end, CR or Ctrl-Z) is written as a blank");
+    warn(report, std::string(keyword) + " a byte a details file cannot give (line end, CR or Ctrl-Z) is written as a blank");
   }
   std::memcpy(field, text.data(), text.size());
 }
@@ -69,70 +67,56 @@ bool minutes_for(uint32_t stored, int32_t* minutes) {
 
 }  // namespace
 
-int64_t quest_dump_size(const slot_layout& s, const details_layout& d) {
-  const int64_t last_slot = s.base + s.stride * (kSlots - 1);
-  int64_t end = last_slot + std::max({s.arme + kArmeBytes, s.torse + kPieceBytes, s.gants + kPieceBytes,
-                                      s.taille + kPieceBytes, s.jambes + kPieceBytes, s.casque + kPieceBytes,
-                                      s.objets + kObjetBytes * kMaxObjets});
-  for (int64_t m : d.monstre) end = std::max(end, m + 1);
-  return std::max({end, d.etoiles + 1, d.win + int64_t{kWinSize}, d.fail + int64_t{kFailSize},
-                   d.description + int64_t{kDescriptionSize}, d.pmonstre + int64_t{kPmonstreSize},
-                   d.client + int64_t{kClientSize}, d.temps + kTempsBytes, d.title + int64_t{kTitleWritten}});
-}
-
-void decode_sets(const std::string& bytes, const slot_layout& l, set_record (&sets)[kSlots]) {
+void decode_sets(const unsigned char* quest, const slot_layout& l, set_record (&sets)[kSlots]) {
   for (int slot = 0; slot < kSlots; ++slot) {
     set_record& r = sets[slot];
     init_set(r);
-    const int64_t base = l.base + l.stride * slot;
-    r.arme[0] = static_cast<int32_t>(le_at(bytes, base + l.arme, kArmeFirstBytes));
+    const unsigned char* const base = quest + l.base + l.stride * slot;
+    r.arme[0] = static_cast<int32_t>(get_le(base + l.arme, kArmeFirstBytes));
     for (int i = 1; i < 6; ++i) {
-      r.arme[i] = static_cast<int32_t>(le_at(bytes, base + l.arme + kArmeFirstBytes + kValueBytes * (i - 1), kValueBytes));
+      r.arme[i] = static_cast<int32_t>(get_le(base + l.arme + kArmeFirstBytes + kValueBytes * (i - 1), kValueBytes));
     }
-    decode_piece(bytes, base + l.torse, r.torse);
-    decode_piece(bytes, base + l.gants, r.gants);
-    decode_piece(bytes, base + l.taille, r.taille);
-    decode_piece(bytes, base + l.jambes, r.jambes);
-    decode_piece(bytes, base + l.casque, r.casque);
+    decode_piece(base + l.torse, r.torse);
+    decode_piece(base + l.gants, r.gants);
+    decode_piece(base + l.taille, r.taille);
+    decode_piece(base + l.jambes, r.jambes);
+    decode_piece(base + l.casque, r.casque);
     r.nb_objets = kMaxObjets;
     for (int i = 0; i < kMaxObjets; ++i) {
-      r.objets[i].id = static_cast<int32_t>(le_at(bytes, base + l.objets + kObjetBytes * i, kValueBytes));
-      r.objets[i].qty = static_cast<int32_t>(le_at(bytes, base + l.objets + kObjetBytes * i + kValueBytes, kValueBytes));
+      const unsigned char* const pair = base + l.objets + kObjetBytes * i;
+      r.objets[i].id = static_cast<int32_t>(get_le(pair, kValueBytes));
+      r.objets[i].qty = static_cast<int32_t>(get_le(pair + kValueBytes, kValueBytes));
     }
   }
 }
 
-quest_record decode_details(const std::string& bytes, const details_layout& l, std::vector<std::string>& warnings) {
+quest_record decode_details(const unsigned char* quest, const details_layout& l, const zelvik_report* report) {
   quest_record r;
   init_quest(r);
-  r.etoiles = static_cast<int32_t>(le_at(bytes, l.etoiles, 1));
-  r.monstre = le_at(bytes, l.monstre[0], 1);
+  r.etoiles = static_cast<int32_t>(get_le(quest + l.etoiles, 1));
+  r.monstre = get_le(quest + l.monstre[0], 1);
   for (int64_t at : l.monstre) {
-    if (le_at(bytes, at, 1) != r.monstre) {
-      warnings.push_back("MONSTRE: the four monster bytes differ; the first, at offset " + std::to_string(l.monstre[0]) +
+    if (get_le(quest + at, 1) != r.monstre) {
+      warn(report, "MONSTRE: the four monster bytes differ; the first, at offset " + std::to_string(l.monstre[0]) +
                          ", is written");
       break;
     }
   }
-  const uint32_t stored = le_at(bytes, l.temps, kTempsBytes);
+  const uint32_t stored = get_le(quest + l.temps, kTempsBytes);
   if (!minutes_for(stored, &r.temps)) {
-    r.temps = static_cast<int32_t>((stored + 900) / 1800);
-    warnings.push_back("TEMPS: the time " + std::to_string(stored) +
+    r.temps = static_cast<int32_t>((stored + kTempsUnit / 2) / kTempsUnit);
+    warn(report, "TEMPS: the time " + std::to_string(stored) +
                        " is no whole number of 1800 in 24 bits; written as the nearest, " + std::to_string(r.temps));
-  } else if (std::abs(r.temps) > static_cast<int32_t>((1u << 24) / 1800)) {
-    warnings.push_back("TEMPS: the time " + std::to_string(stored) + " is not a whole number of 1800; written as " +
+  } else if (std::abs(r.temps) > static_cast<int32_t>((1u << 24) / kTempsUnit)) {
+    warn(report, "TEMPS: the time " + std::to_string(stored) + " is not a whole number of 1800; written as " +
                        std::to_string(r.temps) + ", whose 1800-fold has the same low 24 bits");
   }
-  // In the MHP3rd layout the fail text begins inside the 34 bytes of the
-  // win text; only the bytes before it belong to the win text.
-  const size_t win_stored = l.fail > l.win && l.fail < l.win + int64_t{kWinSize} ? static_cast<size_t>(l.fail - l.win)
-                                                                               : kWinSize;
-  decode_text(bytes, l.title, kTitleWritten, kTitleSize - 2, r.title, "TITLE:", warnings);
-  decode_text(bytes, l.win, win_stored, kWinSize - 2, r.win, "WIN:", warnings);
-  decode_text(bytes, l.fail, kFailSize, kFailSize - 2, r.fail, "FAIL:", warnings);
-  decode_text(bytes, l.pmonstre, kPmonstreSize, kPmonstreSize - 2, r.pmonstre, "PMONSTRE:", warnings);
-  decode_text(bytes, l.client, kClientSize, kClientSize - 2, r.client, "CLIENT:", warnings);
-  decode_text(bytes, l.description, kDescriptionSize, kDescriptionSize - 1, r.description, "DESCRIPTION:", warnings,
+  decode_text(quest + l.title, kTitleWritten, kTitleSize - 2, r.title, "TITLE:", report);
+  decode_text(quest + l.win, l.win_width, kWinSize - 2, r.win, "WIN:", report);
+  decode_text(quest + l.fail, kFailSize, kFailSize - 2, r.fail, "FAIL:", report);
+  decode_text(quest + l.pmonstre, kPmonstreSize, kPmonstreSize - 2, r.pmonstre, "PMONSTRE:", report);
+  decode_text(quest + l.client, kClientSize, kClientSize - 2, r.client, "CLIENT:", report);
+  decode_text(quest + l.description, kDescriptionSize, kDescriptionSize - 1, r.description, "DESCRIPTION:", report,
               true);
   return r;
 }

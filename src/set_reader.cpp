@@ -5,17 +5,17 @@
 // at zero or a line is read in a role it was not written for, a warning
 // names the line.
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "set.h"
+#include "set_reader.h"
+
+#include "format.h"
 #include "str_toupper.h"
 
 namespace {
 
-constexpr size_t kLineSize = 100;
 // How far past the last announced block the reader looks for more blocks.
 constexpr int64_t kLookAhead = 1 << 20;
 
@@ -52,9 +52,7 @@ std::string trimmed_upper(const std::string& text) {
   return str_toupper(std::string_view(text).substr(first, last - first + 1));
 }
 
-void read_piece(int32_t* values, int count, text_stream& in, int64_t position,
-                const char* label) {
-  text_seek(in, position);
+void read_piece(int32_t* values, int count, text_stream& in, const char* label) {
   // Every value is read even after one fails: a failed read may still
   // consume a sign, so the next one can succeed.
   bool failed = false;
@@ -66,7 +64,7 @@ void read_piece(int32_t* values, int count, text_stream& in, int64_t position,
   }
   if (!failed && starts_number(text_peek(in))) {
     text_warn(in, in.line, "%s takes %d values; the rest, %s, is read as the next line of the set",
-              label, count, quoted(text_preview(in, 61)).c_str());
+              label, count, quoted(text_preview(in, kQuotedBytes + 1)).c_str());
   }
 }
 
@@ -77,7 +75,7 @@ long long read_count_line(text_stream& in) {
   std::string line;
   auto next = [&] {
     int c = text_getc(in);
-    if (c != kEndOfFile && line.size() < 61) line.push_back(static_cast<char>(c));
+    if (c != kEndOfFile && line.size() <= kQuotedBytes) line.push_back(static_cast<char>(c));
     return c;
   };
   int c = next();
@@ -97,18 +95,14 @@ long long read_count_line(text_stream& in) {
   return negative ? -value : value;
 }
 
-}  // namespace
+void recup_torse(set_record& r, text_stream& in) { read_piece(r.torse, 5, in, "TORSE:"); }
+void recup_gants(set_record& r, text_stream& in) { read_piece(r.gants, 5, in, "GANTS:"); }
+void recup_taille(set_record& r, text_stream& in) { read_piece(r.taille, 5, in, "TAILLE:"); }
+void recup_jambes(set_record& r, text_stream& in) { read_piece(r.jambes, 5, in, "JAMBES:"); }
+void recup_casque(set_record& r, text_stream& in) { read_piece(r.casque, 5, in, "CASQUE:"); }
+void recup_arme(set_record& r, text_stream& in) { read_piece(r.arme, 6, in, "ARME:"); }
 
-void init_set(set_record& record) { std::memset(&record, 0, sizeof record); }
-
-void recup_torse(set_record& r, text_stream& in, int64_t p) { read_piece(r.torse, 5, in, p, "TORSE:"); }
-void recup_gants(set_record& r, text_stream& in, int64_t p) { read_piece(r.gants, 5, in, p, "GANTS:"); }
-void recup_taille(set_record& r, text_stream& in, int64_t p) { read_piece(r.taille, 5, in, p, "TAILLE:"); }
-void recup_jambes(set_record& r, text_stream& in, int64_t p) { read_piece(r.jambes, 5, in, p, "JAMBES:"); }
-void recup_casque(set_record& r, text_stream& in, int64_t p) { read_piece(r.casque, 5, in, p, "CASQUE:"); }
-void recup_arme(set_record& r, text_stream& in, int64_t p) { read_piece(r.arme, 6, in, p, "ARME:"); }
-
-void recup_objets(set_record& record, text_stream& in, int64_t) {
+void recup_objets(set_record& record, text_stream& in) {
   char line[kLineSize];
   const int64_t count_line = in.line;
   size_t length = text_read_line(in, line, sizeof line);
@@ -158,9 +152,10 @@ void recup_objets(set_record& record, text_stream& in, int64_t) {
   }
 }
 
-set_stage_status read_sets(text_stream& in, quest_file& out,
-                           set_record (&sets)[kSlots], slot_writer write) {
-  using reader = void (*)(set_record&, text_stream&, int64_t);
+}  // namespace
+
+set_stage_status read_sets(text_stream& in, set_record (&sets)[kSlots], bool (&found_slots)[kSlots]) {
+  using reader = void (*)(set_record&, text_stream&);
   static const struct {
     const char* label;
     reader read;
@@ -171,21 +166,23 @@ set_stage_status read_sets(text_stream& in, quest_file& out,
       {"OBJETS:\n", recup_objets},
   };
 
+  for (bool& f : found_slots) f = false;
   long long count = read_count_line(in);
   if (count > kSlots) return set_stage_status::too_many_sets;
   for (int slot = 0; slot < count; ++slot) {
     const keyword_line header = read_keyword_line(in);
     if (header.upper.find("BEGIN SET:") == std::string::npos) {
-      text_warn(in, header.length > 0 ? header.line : text_last_line(in), "set %d does not begin with a \"BEGIN SET:\" line (found %s); the slot is skipped",
+      const int64_t line = header.length > 0 ? header.line : text_last_line(in);
+      text_warn(in, line, "set %d does not begin with a \"BEGIN SET:\" line (found %s); the slot is skipped",
                 slot + 1, found(header).c_str());
-      say("No Set %d\n", slot + 1);
+      text_skipped_slot(in, line, slot);
       continue;
     }
     bool ended = false;  // the file ended inside the block: said once
     for (const auto& piece : kPieces) {
       const keyword_line label = read_keyword_line(in);
       if (label.upper == piece.label) {
-        piece.read(sets[slot], in, text_tell(in));
+        piece.read(sets[slot], in);
         continue;
       }
       const std::string due(piece.label, std::strlen(piece.label) - 1);
@@ -209,7 +206,7 @@ set_stage_status read_sets(text_stream& in, quest_file& out,
       text_warn(in, label.line, "set %d: expected \"%s\" (found %s)%s; the piece stays zero", slot + 1,
                 due.c_str(), found(label).c_str(), hint);
     }
-    write(sets[slot], out, slot);
+    found_slots[slot] = true;
     const keyword_line end = read_keyword_line(in);
     if (end.upper.find("BEGIN SET:") != std::string::npos) {
       text_warn(in, end.line, "this line is read as the end of set %d, so the block it begins is lost%s", slot + 1,
@@ -221,7 +218,7 @@ set_stage_status read_sets(text_stream& in, quest_file& out,
   }
   // Blocks after the announced ones are never read; say so. The look only
   // reaches so far, so that warnings never make a build take longer.
-  if (in.warnings != nullptr && count >= 0) {
+  if (count >= 0) {
     long long extra = 0;
     int64_t first = 0;
     const int64_t look_end = text_tell(in) + kLookAhead;

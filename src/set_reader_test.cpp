@@ -1,7 +1,11 @@
-// The set file reader, through the real binary: what each layout of a set
-// file puts into which slot of both games' quest files.
+// The set file reader: what each layout of a set file puts into which
+// slot, and what it says about it.
+#include "set_reader.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 
 #include "test_support.h"
@@ -71,14 +75,14 @@ set_record edit(set_record r, F f) {
   return r;
 }
 
-using slots = std::vector<std::optional<set_record>>;  // nullopt: untouched
+using slots = std::vector<std::optional<set_record>>;  // nullopt: no block, the template's bytes stay
 
 struct reader_case {
   const char* name;
   std::string text;
   slots expected;
-  std::string messages;  // what the set stage prints after the banner
-  std::string warnings = "";  // what it prints on standard error
+  std::string messages;  // the skipped slots, as the command line prints them
+  std::string warnings = "";  // the warnings, as the command line prints them
 };
 
 std::string items_pairs(int from, int count) {
@@ -104,6 +108,7 @@ std::vector<reader_case> reader_cases() {
       {"CR LF line ends", with_crlf("3\n" + B1 + B2 + B3), {S1, S2, S3}, ""},
       {"count line with a blank and a CR LF", "2 \r\n" + B1 + B2, {S1, S2}, ""},
       {"count written 02", "02\n" + B1 + B2, {S1, S2}, ""},
+      {"a CR before the count", "\r2\n" + B1 + B2, {S1, S2}, ""},
       {"count line with text after the count", "2 sets\r\n" + B1 + B2, {S1, S2}, "",
        "in.set:1: warning: the count line holds more than the count: \"2 sets\"; only the number 2 is read\n"},
       {"blank line where a header is due", "2\n\n" + B1, {std::nullopt, S1}, "No Set 1\n",
@@ -242,32 +247,73 @@ std::vector<reader_case> reader_cases() {
   };
 }
 
-TEST(SetReader, LayoutsFillTheSlotsTheyShould) {
-  const std::string tpl3 = pattern_bytes(4096, 21), tplU = pattern_bytes(4096, 22);
-  const struct {
-    const char* flag;
-    const char* banner;
-    game g;
-    const std::string& tpl;
-    const int64_t (*offsets)[7];
-  } games[] = {{"-3", "---- MHP3rd Training Quest---- \n\n", game::mhp3rd, tpl3, kSetOffsets3},
-               {"-U", "---- MHFU Training Quest ----\n\n", game::mhfu, tplU, kSetOffsetsU}};
-  scratch_dir dir;
-  install_templates(dir, tpl3, tplU);
-  for (const reader_case& c : reader_cases()) {
-    for (const auto& g : games) {
-      SCOPED_TRACE(std::string(c.name) + " " + g.flag);
-      build_result b = build_quest(dir, g.flag, c.text, "");
-      EXPECT_EQ(b.run.status, 0);
-      EXPECT_EQ(b.run.out, g.banner + c.messages + "Done\n");
-      EXPECT_EQ(b.run.err, c.warnings);
-      std::string expected = with_details_cleared(g.tpl, g.g);
-      for (size_t slot = 0; slot < c.expected.size(); ++slot) {
-        if (c.expected[slot]) expected = with_set(expected, g.offsets[slot], *c.expected[slot]);
-      }
-      EXPECT_EQ(b.output, expected);
-    }
+// The record as text, for readable differences: the pieces and the pairs
+// that count.
+std::string shown(const set_record& r) {
+  std::string t = values_line(r.torse, 5) + values_line(r.gants, 5) + values_line(r.taille, 5) +
+                  values_line(r.jambes, 5) + values_line(r.casque, 5) + values_line(r.arme, 6) +
+                  std::to_string(r.nb_objets) + ":";
+  for (int i = 0; i < r.nb_objets && i < kMaxObjets; ++i) {
+    t += " " + std::to_string(r.objets[i].id) + "," + std::to_string(r.objets[i].qty);
   }
+  return t;
+}
+
+struct read_result {
+  set_stage_status status;
+  set_record sets[kSlots];
+  bool found[kSlots];
+  diagnostic_log log;
+};
+
+std::unique_ptr<read_result> read(const test_input& in) {
+  auto r = std::make_unique<read_result>();
+  for (set_record& s : r->sets) init_set(s);
+  auto stream = std::make_unique<text_stream>();
+  const zelvik_report report = r->log.report();
+  text_begin(*stream, in.input, &report, ZELVIK_SET_FILE);
+  r->status = read_sets(*stream, r->sets, r->found);
+  return r;
+}
+
+TEST(SetReader, LayoutsFillTheSlotsTheyShould) {
+  for (const reader_case& c : reader_cases()) {
+    SCOPED_TRACE(c.name);
+    test_input in(c.text);
+    const auto r = read(in);
+    EXPECT_EQ(r->status, set_stage_status::ok);
+    for (size_t slot = 0; slot < kSlots; ++slot) {
+      SCOPED_TRACE(slot);
+      const bool expected = slot < c.expected.size() && c.expected[slot];
+      EXPECT_EQ(r->found[slot], expected);
+      if (expected) {
+        EXPECT_EQ(shown(r->sets[slot]), shown(*c.expected[slot]));
+      }
+    }
+    EXPECT_EQ(r->log.skipped, c.messages);
+    EXPECT_EQ(r->log.warnings, c.warnings);
+  }
+}
+
+TEST(SetReader, CountAboveFiveReadsNoBlock) {
+  for (const char* text : {"6\n", "9\nBEGIN SET:\n"}) {
+    test_input in(text);
+    const auto r = read(in);
+    EXPECT_EQ(r->status, set_stage_status::too_many_sets);
+    for (bool f : r->found) EXPECT_FALSE(f);
+  }
+}
+
+// A huge item count followed by something that is not a number stops at
+// the first pair past the twentieth, instead of trying every count.
+TEST(SetReader, HugeItemCountStopsAtTheFirstMissingPair) {
+  test_input in("1\n" + replaced(B1, "OBJETS:\n3\n300,10\n301,11\n302,12\n",
+                                 "OBJETS:\n2000000000\n" + items_pairs(1, 21) + "END\n"));
+  const auto start = std::chrono::steady_clock::now();
+  const auto r = read(in);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(r->sets[0].nb_objets, 20);
+  EXPECT_EQ(r->sets[0].objets[19].id, 20);
 }
 
 }  // namespace

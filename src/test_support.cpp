@@ -24,7 +24,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform.h"
 
 namespace fs = std::filesystem;
 
@@ -364,14 +363,55 @@ void put_le(std::string& data, size_t at, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) data[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
 }
 
-const int64_t kSetOffsets3[5][7] = {
-    {705, 718, 730, 742, 754, 766, 788},      {913, 926, 938, 950, 962, 974, 996},
-    {1121, 1134, 1146, 1158, 1170, 1182, 1204}, {1329, 1342, 1354, 1366, 1378, 1390, 1412},
-    {1537, 1550, 1562, 1574, 1586, 1598, 1620}};
-const int64_t kSetOffsetsU[5][7] = {
-    {1619, 1656, 1668, 1680, 1632, 1644, 1690}, {1773, 1810, 1822, 1834, 1786, 1798, 1844},
-    {1927, 1964, 1976, 1988, 1940, 1952, 1998}, {2081, 2118, 2130, 2142, 2094, 2106, 2152},
-    {2235, 2272, 2284, 2296, 2248, 2260, 2306}};
+std::string with_details_cleared(std::string bytes, game_id g) {
+  // Offset and width of each range: stars, win, fail, description, second
+  // monster text, client, time, the four monster bytes and the title.
+  static const size_t kRanges3[][2] = {{182, 1},  {260, 32},  {292, 30},  {328, 250}, {580, 18}, {600, 18},
+                                       {168, 3},  {196, 1},   {212, 1},   {2028, 1},  {2124, 1}, {224, 30}};
+  static const size_t kRangesU[][2] = {{106, 1},  {476, 34},  {512, 30},  {544, 250}, {794, 18}, {816, 18},
+                                       {96, 3},   {116, 1},   {128, 1},   {3100, 1},  {2988, 1}, {442, 30}};
+  for (const auto& r : g == game_id::mhp3rd ? kRanges3 : kRangesU) {
+    if (bytes.size() < r[0] + r[1]) bytes.resize(r[0] + r[1], '\0');
+    bytes.replace(r[0], r[1], r[1], '\0');
+  }
+  return bytes;
+}
+
+test_input::test_input(std::string text, size_t chunk_size, int64_t fail_offset)
+    : bytes(std::move(text)), chunk(chunk_size), fail_at(fail_offset) {
+  if (chunk == 0 && fail_at < 0) {
+    input = zelvik_input{bytes.data(), bytes.size(), nullptr, nullptr};
+    return;
+  }
+  auto pull = [](void* context, char* buffer, size_t size) -> long long {
+    test_input& t = *static_cast<test_input*>(context);
+    if (t.fail_at >= 0 && t.given >= static_cast<size_t>(t.fail_at)) return -1;
+    size_t n = std::min(size, t.bytes.size() - t.given);
+    if (t.chunk > 0) n = std::min(n, t.chunk);
+    if (t.fail_at >= 0) n = std::min(n, static_cast<size_t>(t.fail_at) - t.given);
+    std::copy_n(t.bytes.data() + t.given, n, buffer);
+    t.given += n;
+    return static_cast<long long>(n);
+  };
+  input = zelvik_input{nullptr, 0, pull, this};
+}
+
+zelvik_report diagnostic_log::report() {
+  auto sink = [](void* context, const zelvik_diagnostic* d) {
+    diagnostic_log& log = *static_cast<diagnostic_log*>(context);
+    static const char* const kNames[] = {"in.set", "in.quest", "q.pat"};
+    const std::string text(d->text, d->text_size);
+    ++log.count;
+    if (d->kind == ZELVIK_SKIPPED_SLOT) {
+      log.skipped += text + "\n";
+    } else if (d->line > 0) {
+      log.warnings += std::string(kNames[d->source]) + ":" + std::to_string(d->line) + ": warning: " + text + "\n";
+    } else {
+      log.warnings += std::string(kNames[d->source]) + ": warning: " + text + "\n";
+    }
+  };
+  return {sink, this};
+}
 
 set_record sample_set(int k, int items) {
   set_record r;
@@ -383,65 +423,4 @@ set_record sample_set(int k, int items) {
   for (int i = 0; i < items; ++i) r.objets[i] = {300 * k + i, 10 * k + i};
   r.nb_objets = items;
   return r;
-}
-
-std::string with_set(std::string bytes, const int64_t (&at)[7], const set_record& r) {
-  put_le(bytes, static_cast<size_t>(at[0]), static_cast<uint32_t>(r.arme[0]), 1);
-  for (int i = 1; i < 6; ++i)
-    put_le(bytes, static_cast<size_t>(at[0] + 1 + 2 * (i - 1)), static_cast<uint32_t>(r.arme[i]), 2);
-  const int32_t* pieces[] = {r.torse, r.gants, r.taille, r.jambes, r.casque};
-  for (int p = 0; p < 5; ++p)
-    for (int i = 0; i < 5; ++i)
-      put_le(bytes, static_cast<size_t>(at[1 + p] + 2 * i), static_cast<uint32_t>(pieces[p][i]), 2);
-  for (int i = 0; i < r.nb_objets; ++i) {
-    put_le(bytes, static_cast<size_t>(at[6] + 4 * i), static_cast<uint32_t>(r.objets[i].id), 2);
-    put_le(bytes, static_cast<size_t>(at[6] + 4 * i + 2), static_cast<uint32_t>(r.objets[i].qty), 2);
-  }
-  return bytes;
-}
-
-
-std::string with_details(std::string bytes, game g, const quest_record& r) {
-  const bool p3 = g == game::mhp3rd;
-  std::string description(r.description, sizeof r.description);
-  description.erase(std::remove(description.begin(), description.end(), '\r'), description.end());
-  description.resize(sizeof r.description, '\0');
-  auto text = [&bytes](size_t at, const char* field, size_t size) {
-    if (bytes.size() < at + size) bytes.resize(at + size, '\0');
-    bytes.replace(at, size, field, size);
-  };
-  put_le(bytes, p3 ? 182 : 106, static_cast<uint32_t>(r.etoiles), 1);
-  text(p3 ? 260 : 476, r.win, 34);
-  text(p3 ? 292 : 512, r.fail, 30);
-  text(p3 ? 328 : 544, description.data(), 250);
-  text(p3 ? 580 : 794, r.pmonstre, 18);
-  text(p3 ? 600 : 816, r.client, 18);
-  put_le(bytes, p3 ? 168 : 96, static_cast<uint32_t>(r.temps), 3);
-  put_le(bytes, p3 ? 196 : 116, r.monstre, 1);
-  put_le(bytes, p3 ? 212 : 128, r.monstre, 1);
-  text(p3 ? 224 : 442, r.title, 30);
-  put_le(bytes, p3 ? 2028 : 3100, r.monstre, 1);
-  put_le(bytes, p3 ? 2124 : 2988, r.monstre, 1);
-  return bytes;
-}
-
-std::string with_details_cleared(std::string bytes, game g) {
-  quest_record zero;
-  init_quest(zero);
-  return with_details(std::move(bytes), g, zero);
-}
-
-std::string patched_template(const std::string& tpl, const std::function<void(quest_file&)>& patch) {
-  scratch_dir dir;
-  write_file(dir / "tpl", tpl);
-  quest_file q;
-  if (quest_create(q, (dir / "out").c_str()) != quest_status::ok) throw std::runtime_error("quest_create");
-  int fd = os_open_input(dir / "tpl", true);
-  const quest_status copied = quest_copy_template(q, fd);
-  if (copied != quest_status::ok) throw std::runtime_error("quest_copy_template");
-  patch(q);
-  const quest_status committed = quest_commit(q);
-  os_close(fd);
-  if (committed != quest_status::ok) throw std::runtime_error("quest_commit");
-  return read_file(dir / "out");
 }

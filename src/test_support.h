@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "set.h"
+#include "records.h"
+#include "zelvik_api.h"
 
 // A UTF-8 path as the file system library takes it, and back.
 std::filesystem::path to_path(const std::string& utf8);
@@ -116,29 +117,40 @@ build_result build_quest(const scratch_dir& dir, const char* flag,
 // Little-endian encoding of `value`'s low `bytes` bytes into `data` at `at`.
 void put_le(std::string& data, size_t at, uint32_t value, int bytes);
 
-// Absolute offsets of every set block as the quest files hold them, slot by
-// slot: weapon, chest, arms, waist, legs, head, items.
-extern const int64_t kSetOffsets3[5][7];
-extern const int64_t kSetOffsetsU[5][7];
+enum class game_id { mhp3rd, mhfu };
 
 // A set whose every value differs from the others, with `items` pairs.
 set_record sample_set(int k, int items);
 
-// `bytes` with `r` encoded at the block offsets `at`.
-std::string with_set(std::string bytes, const int64_t (&at)[7], const set_record& r);
+// A text input of the core over `bytes`: all at hand when `chunk` is 0, as
+// the page gives them, else pulled at most `chunk` bytes at a time, as the
+// command line gives a file. With `fail_at`, the read that would give the
+// byte at that offset fails instead.
+struct test_input {
+  std::string bytes;
+  size_t chunk = 0;
+  int64_t fail_at = -1;
+  size_t given = 0;
+  zelvik_input input{};
+  explicit test_input(std::string text, size_t chunk_size = 0, int64_t fail_offset = -1);
+  test_input(const test_input&) = delete;
+  test_input& operator=(const test_input&) = delete;
+};
 
-// A quest file made from `tpl` and then changed by `patch`, as it reads
-// once committed.
-std::string patched_template(const std::string& tpl, const std::function<void(quest_file&)>& patch);
+// The diagnostics of core calls, worded as the command line words them: a
+// warning as "NAME:LINE: warning: TEXT" (a quest file's without the line),
+// a skipped slot as "No Set N", each with a line end; the set file is
+// named in.set, the details file in.quest and the quest file q.pat.
+struct diagnostic_log {
+  std::string warnings;
+  std::string skipped;
+  int count = 0;
+  zelvik_report report();
+};
 
-enum class game { mhp3rd, mhfu };
-
-// `bytes` with every range the details writers overwrite set to zero, as
-// a details file without keywords leaves them.
-std::string with_details_cleared(std::string bytes, game g);
-
-// `bytes` with the record's details written at the game's offsets, in the
-// writers' order, with every CR byte taken out of the description.
-std::string with_details(std::string bytes, game g, const quest_record& r);
+// `bytes` with every range the details writer overwrites set to zero, as
+// a details file without keywords leaves them (the ranges written out by
+// hand, as each game's quest files hold them).
+std::string with_details_cleared(std::string bytes, game_id g);
 
 #endif  // ZELVIK_TEST_SUPPORT_H_

@@ -1,40 +1,41 @@
 #include "text_stream.h"
 
-#include <cstdarg>
 #include <cstring>
 
-#include "platform.h"
-
-text_stream::~text_stream() { os_close(fd); }
-
-static bool ensure(text_stream& s, size_t need);
-
-bool text_open(text_stream& s, const char* path) {
-  s.fd = os_open_input(path, false);
-  if (s.fd < 0) return false;
-  // A file that opens but cannot be read counts as missing, in the order
-  // of the checks, not as an error met later.
-  ensure(s, 1);
-  if (s.error) {
-    os_close(s.fd);
-    s.fd = -1;
-    return false;
+void text_begin(text_stream& s, const zelvik_input& input, const zelvik_report* report, zelvik_source source) {
+  s.input = &input;
+  s.report = report;
+  s.source = source;
+  s.line = 1;
+  s.last = kEndOfFile;
+  s.error = false;
+  s.window_offset = 0;
+  s.next = 0;
+  if (input.read == nullptr) {  // all the bytes are at hand already
+    s.window = reinterpret_cast<const unsigned char*>(input.data);
+    s.length = input.data != nullptr ? input.size : 0;
+    s.eof = true;
+  } else {
+    s.window = s.buffer;
+    s.length = 0;
+    s.eof = false;
   }
-  return true;
 }
 
-// Makes at least `need` unread bytes available, unless the file ends first.
+// Makes at least `need` unread bytes available, unless the input ends
+// first.
 static bool ensure(text_stream& s, size_t need) {
   while (s.length - s.next < need) {
     if (s.eof || s.error) return false;
     if (s.next > 0) {
       std::memmove(s.buffer, s.buffer + s.next, s.length - s.next);
-      s.buffer_offset += static_cast<int64_t>(s.next);
+      s.window_offset += static_cast<int64_t>(s.next);
       s.length -= s.next;
       s.next = 0;
     }
-    int64_t n = os_read(s.fd, s.buffer + s.length, sizeof s.buffer - s.length);
-    if (n < 0) {
+    const size_t room = sizeof s.buffer - s.length;
+    const long long n = s.input->read(s.input->context, reinterpret_cast<char*>(s.buffer + s.length), room);
+    if (n < 0 || static_cast<unsigned long long>(n) > room) {
       s.error = true;
       return false;
     }
@@ -47,13 +48,33 @@ static bool ensure(text_stream& s, size_t need) {
   return true;
 }
 
+static void report(text_stream& s, zelvik_kind kind, int64_t line, int slot, const std::string& text) {
+  if (s.report == nullptr || s.report->sink == nullptr) return;
+  const zelvik_diagnostic d{s.source, kind, line, slot, text.data(), text.size()};
+  s.report->sink(s.report->context, &d);
+}
+
+void text_warn(text_stream& s, int64_t line, const char* format, ...) {
+  if (s.report == nullptr || s.report->sink == nullptr) return;
+  std::string text;
+  va_list args;
+  va_start(args, format);
+  append_formatted(text, format, args);
+  va_end(args);
+  report(s, ZELVIK_WARNING, line, -1, text);
+}
+
+void text_skipped_slot(text_stream& s, int64_t line, int slot) {
+  report(s, ZELVIK_SKIPPED_SLOT, line, slot, "No Set " + std::to_string(slot + 1));
+}
+
 // The next character and how many raw bytes it takes (2 for CR LF).
 static int peek_raw(text_stream& s, size_t* raw_length) {
   if (!ensure(s, 1)) return kEndOfFile;
-  int c = s.buffer[s.next];
+  int c = s.window[s.next];
   *raw_length = 1;
   if (c == 26) return kEndOfFile;
-  if (c == '\r' && ensure(s, 2) && s.buffer[s.next + 1] == '\n') {
+  if (c == '\r' && ensure(s, 2) && s.window[s.next + 1] == '\n') {
     *raw_length = 2;
     return '\n';
   }
@@ -79,100 +100,26 @@ std::string text_preview(text_stream& s, size_t max) {
   std::string rest;
   for (size_t at = 0; rest.size() < max; ++at) {
     if (!ensure(s, at + 2) && s.length - s.next <= at) break;
-    unsigned char c = s.buffer[s.next + at];
+    unsigned char c = s.window[s.next + at];
     if (c == '\n' || c == 26) break;
-    if (c == '\r' && s.length - s.next > at + 1 && s.buffer[s.next + at + 1] == '\n') break;
+    if (c == '\r' && s.length - s.next > at + 1 && s.window[s.next + at + 1] == '\n') break;
     rest.push_back(static_cast<char>(c));
   }
   return rest;
 }
 
-void text_warn(text_stream& s, int64_t line, const char* format, ...) {
-  if (s.warnings == nullptr) return;
-  if (s.warnings_shown >= kWarningsShown) {
-    ++s.warnings_hidden;
-    return;
-  }
-  ++s.warnings_shown;
-  char head[64];
-  std::snprintf(head, sizeof head, ":%lld: warning: ", static_cast<long long>(line));
-  std::string text = (s.name ? s.name : "") + std::string(head);
-  va_list args;
-  va_start(args, format);
-  append_formatted(text, format, args);
-  va_end(args);
-  text += '\n';
-  s.warnings(text);
-}
-
-void text_warn_summary(text_stream& s) {
-  if (s.warnings == nullptr || s.warnings_hidden == 0) return;
-  const std::string text = std::string(s.name ? s.name : "") + ": warning: " + std::to_string(s.warnings_hidden) +
-                           " more warnings not shown\n";
-  s.warnings(text);
-  s.warnings_hidden = 0;
-}
-
 void text_warn_ctrl_z(text_stream& s) {
-  if (ensure(s, 2) && s.buffer[s.next] == 26) {
+  if (ensure(s, 2) && s.window[s.next] == 26) {
     text_warn(s, s.line, "a Ctrl-Z byte ends the file here; the text after it is not read");
   }
 }
 
 std::string quoted_next(text_stream& s) {
-  return text_peek(s) == kEndOfFile ? "the end of the file" : quoted(text_preview(s, 61));
-}
-
-bool is_blank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
-}
-
-std::string quoted(std::string_view text) {
-  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  std::string q = "\"";
-  size_t shown = 0;
-  for (unsigned char c : text) {
-    if (++shown > 60) {
-      q += "...";
-      break;
-    }
-    if (c < 0x20 || c == 0x7f) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      q += escaped;
-    } else {
-      q.push_back(static_cast<char>(c));
-    }
-  }
-  return q + "\"";
+  return text_peek(s) == kEndOfFile ? "the end of the file" : quoted(text_preview(s, kQuotedBytes + 1));
 }
 
 int64_t text_tell(const text_stream& s) {
-  return s.buffer_offset + static_cast<int64_t>(s.next);
-}
-
-// A seek to the current position changes nothing. Any other seek starts
-// again from the start of the file and steps over the raw bytes up to the
-// offset, so that the line count stays right.
-void text_seek(text_stream& s, int64_t offset) {
-  if (offset == text_tell(s)) return;
-  if (!os_seek(s.fd, 0)) {
-    s.error = true;
-    return;
-  }
-  s.buffer_offset = 0;
-  s.length = s.next = 0;
-  s.eof = false;
-  s.line = 1;
-  while (text_tell(s) < offset && ensure(s, 1)) {
-    if (s.buffer[s.next] == '\n') ++s.line;
-    ++s.next;
-  }
-  if (text_tell(s) < offset) {  // past the end: reads find nothing
-    os_seek(s.fd, offset);
-    s.buffer_offset = offset;
-    s.length = s.next = 0;
-  }
+  return s.window_offset + static_cast<int64_t>(s.next);
 }
 
 size_t text_read_line(text_stream& s, char* line, size_t size) {

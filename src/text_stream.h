@@ -1,54 +1,47 @@
-// A read-only text stream over a file, with the reading rules the set file
-// and the details file are written for: a CR LF pair is delivered as one LF,
-// a byte 26 (Ctrl-Z) reads as the end of the file, and positions are raw
-// byte offsets from the start of the file. On top of single characters it
-// offers line reads and the few formatted number reads the readers use,
-// with the C library's scanf rules. It buffers a fixed block, so memory
-// stays bounded whatever the size of the file. A read error is remembered
-// in `error` and from then on reads behave as at the end of the file.
-// Warnings about the file go to a sink, at most kWarningsShown of them;
-// the rest are counted.
+// A read-only text stream over a text input (bytes in memory, or bytes a
+// caller's function gives), with the reading rules the set file and the
+// details file are written for: a CR LF pair is delivered as one LF and a
+// byte 26 (Ctrl-Z) reads as the end of the file. On top of single
+// characters it offers line reads and the few formatted number reads the
+// readers use, with the C library's scanf rules. A pulled input goes
+// through a fixed buffer, so memory stays bounded whatever its size. A
+// read error is remembered in `error` and from then on reads behave as at
+// the end of the file. The readers' diagnostics about the input go to the
+// caller's report, each with its line.
 #ifndef ZELVIK_TEXT_STREAM_H_
 #define ZELVIK_TEXT_STREAM_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "message.h"
+#include "format.h"
+#include "zelvik_api.h"
 
 constexpr int kEndOfFile = -1;
-constexpr int kWarningsShown = 50;
 
-// Takes one whole warning line, line end included.
-using warning_sink = void (*)(std::string_view line);
+// A keyword line is read into a buffer of this size: at most 99
+// characters, a longer line being delivered in pieces.
+constexpr size_t kLineSize = 100;
 
 struct text_stream {
-  int fd = -1;
-  const char* name = nullptr;     // the path, for warnings
-  warning_sink warnings = nullptr;  // where warnings go; none when null
-  int warnings_shown = 0;
-  int64_t warnings_hidden = 0;
-  int64_t line = 1;               // line of the next character, from 1
-  int last = kEndOfFile;          // the character read last
-  bool eof = false;    // the file gave no more bytes at buffer end
-  bool error = false;  // a read failed; the stream acts as ended
-  int64_t buffer_offset = 0;  // file offset of buffer[0]
-  size_t length = 0;          // bytes held in buffer
+  const zelvik_input* input = nullptr;
+  const zelvik_report* report = nullptr;  // where diagnostics go; none when null
+  zelvik_source source = ZELVIK_SET_FILE;
+  int64_t line = 1;       // line of the next character, from 1
+  int last = kEndOfFile;  // the character read last
+  bool eof = false;       // the input gives no more bytes after the window
+  bool error = false;     // a read failed; the stream acts as ended
+  int64_t window_offset = 0;  // input offset of window[0]
+  const unsigned char* window = nullptr;  // the bytes at hand: the input's own, or `buffer`
+  size_t length = 0;          // bytes in the window
   size_t next = 0;            // index of the next byte to deliver
   unsigned char buffer[64 * 1024];
-
-  text_stream() = default;
-  text_stream(const text_stream&) = delete;
-  text_stream& operator=(const text_stream&) = delete;
-  ~text_stream();
 };
 
-// Opens `path` for reading and reads its first block; false when it
-// cannot be opened, is a directory or cannot be read.
-bool text_open(text_stream& s, const char* path);
+// Starts reading `input` from its first byte.
+void text_begin(text_stream& s, const zelvik_input& input, const zelvik_report* report, zelvik_source source);
 
 // Next character (0 to 255), or kEndOfFile.
 int text_getc(text_stream& s);
@@ -63,36 +56,25 @@ std::string text_preview(text_stream& s, size_t max);
 // the file was cut short there.
 void text_warn_ctrl_z(text_stream& s);
 
-// Gives "NAME:LINE: warning: WHAT" to the stream's warnings, if any, while
-// fewer than kWarningsShown have been given; counts it otherwise.
+// Reports a warning about line `line` of the input.
 void text_warn(text_stream& s, int64_t line, const char* format, ...) ZELVIK_PRINTF(3, 4);
-
-// Gives "NAME: warning: N more warnings not shown" when warnings were
-// held back.
-void text_warn_summary(text_stream& s);
-
-// `text` as a warning shows it: in double quotes, line end dropped,
-// control bytes escaped, cut after 60 bytes.
-std::string quoted(std::string_view text);
+// Reports that set block `slot` (from 0) is missing.
+void text_skipped_slot(text_stream& s, int64_t line, int slot);
 
 // What a warning says stands next in the stream: the rest of the line,
 // quoted, or "the end of the file".
 std::string quoted_next(text_stream& s);
 
-// True when `text` holds nothing but white space.
-bool is_blank(std::string_view text);
-
 // The line on which the text read so far ends: the last line when the
-// file has been read to its end.
+// input has been read to its end.
 inline int64_t text_last_line(const text_stream& s) { return s.line - (s.last == '\n' ? 1 : 0); }
 
-// Raw byte offset of the next character, and an absolute seek to one.
+// Raw byte offset of the next character.
 int64_t text_tell(const text_stream& s);
-void text_seek(text_stream& s, int64_t offset);
 
 // Reads at most size - 1 characters into `line`, stopping after a LF, and
 // ends them with a 0 byte. Returns the number of characters read (NUL bytes
-// count like any other); 0 at the end of the file.
+// count like any other); 0 at the end of the input.
 size_t text_read_line(text_stream& s, char* line, size_t size);
 
 // Skips white space (blank, tab, LF, VT, FF, CR).

@@ -9,10 +9,10 @@
 
 namespace {
 
-std::unique_ptr<text_stream> open_text(const scratch_dir& dir, const std::string& bytes) {
-  write_file(dir / "in.txt", bytes);
+// A stream over `in`, its diagnostics dropped.
+std::unique_ptr<text_stream> open_text(const test_input& in) {
   auto s = std::make_unique<text_stream>();
-  EXPECT_TRUE(text_open(*s, (dir / "in.txt").c_str()));
+  text_begin(*s, in.input, nullptr, ZELVIK_SET_FILE);
   return s;
 }
 
@@ -44,6 +44,7 @@ const scan_case kScanCases[] = {
     {"-a", op::int_space, std::nullopt, "a"},
     {"+ 1", op::int_space, std::nullopt, " 1"},
     {"-\n3", op::int_space, std::nullopt, "\n3"},
+    {"\v\f7\v\f\t8", op::int_space, 7, "8"},
     {"", op::int_space, std::nullopt, ""},
     {"\x1a" "5", op::int_space, std::nullopt, ""},
     {"4\x1a" "5", op::int_space, 4, ""},
@@ -75,11 +76,14 @@ const scan_case kScanCases[] = {
     {"123456789", op::hex, 0x23456789u, ""},
 };
 
+// Each case reads its input all at hand and pulled one byte at a time, so
+// that every byte stands once at the edge of the stream's buffer.
 TEST(TextStream, FormattedReadsStoreAndStopAsScanfDoes) {
-  scratch_dir dir;
   for (const scan_case& c : kScanCases) {
-    SCOPED_TRACE(std::string("input [") + c.input + "]");
-    auto s = open_text(dir, c.input);
+    for (size_t chunk : {0, 1}) {
+    SCOPED_TRACE(std::string("input [") + c.input + "] chunk " + std::to_string(chunk));
+    test_input in(c.input, chunk);
+    auto s = open_text(in);
     std::optional<int64_t> stored;
     int32_t d = 0;
     uint32_t x = 0;
@@ -97,12 +101,13 @@ TEST(TextStream, FormattedReadsStoreAndStopAsScanfDoes) {
       EXPECT_EQ(stored, c.stored);
     }
     EXPECT_EQ(rest_of(*s), c.rest);
+    }
   }
 }
 
 TEST(TextStream, FailedConversionLeavesTheFieldAlone) {
-  scratch_dir dir;
-  auto s = open_text(dir, "x");
+  test_input in("x");
+  auto s = open_text(in);
   int32_t d = 42;
   uint32_t x = 43;
   EXPECT_FALSE(text_scan_int_space(*s, &d));
@@ -112,16 +117,16 @@ TEST(TextStream, FailedConversionLeavesTheFieldAlone) {
 }
 
 TEST(TextStream, CrLfReadsAsLfAndCtrlZEndsTheFile) {
-  scratch_dir dir;
-  auto s = open_text(dir, std::string("a\r\nb\rc\r\r\nd\0e\x1a" "after", 13));
+  test_input in(std::string("a\r\nb\rc\r\r\nd\0e\x1a" "after", 13), 1);
+  auto s = open_text(in);
   EXPECT_EQ(rest_of(*s), std::string("a\nb\rc\r\nd\0e", 10));
   EXPECT_EQ(text_tell(*s), 12);  // raw offset of the Ctrl-Z, which stays
   EXPECT_EQ(text_getc(*s), kEndOfFile);
 }
 
 TEST(TextStream, LineReadsStopAfterLfOrAtTheWidth) {
-  scratch_dir dir;
-  auto s = open_text(dir, std::string("ab\r\ncdefg\0h\nlast", 16));
+  test_input in(std::string("ab\r\ncdefg\0h\nlast", 16));
+  auto s = open_text(in);
   char line[6];
   EXPECT_EQ(text_read_line(*s, line, sizeof line), 3u);
   EXPECT_STREQ(line, "ab\n");
@@ -137,35 +142,19 @@ TEST(TextStream, LineReadsStopAfterLfOrAtTheWidth) {
 }
 
 TEST(TextStream, CrLfSplitAcrossTheBufferEdgeIsStillOneLf) {
-  scratch_dir dir;
   const size_t edge = sizeof(text_stream::buffer);
   std::string bytes(edge - 1, 'a');
   bytes += "\r\nz";
-  auto s = open_text(dir, bytes);
+  test_input in(bytes, edge);
+  auto s = open_text(in);
   std::string rest = rest_of(*s);
   ASSERT_EQ(rest.size(), edge + 1);
   EXPECT_EQ(rest.substr(edge - 1), "\nz");
 }
 
-TEST(TextStream, SeeksTakeRawOffsetsInAndOutOfTheBuffer) {
-  scratch_dir dir;
-  std::string bytes = "0\r\n2" + std::string(200000, '.') + "end";
-  auto s = open_text(dir, bytes);
-  text_seek(*s, 1);
-  EXPECT_EQ(text_getc(*s), '\n');
-  EXPECT_EQ(text_tell(*s), 3);
-  text_seek(*s, static_cast<int64_t>(bytes.size()) - 3);
-  EXPECT_EQ(rest_of(*s), "end");
-  text_seek(*s, 3);
-  EXPECT_EQ(text_getc(*s), '2');
-  text_seek(*s, 1 << 30);
-  EXPECT_EQ(text_getc(*s), kEndOfFile);
-  EXPECT_FALSE(s->error);
-}
-
 TEST(TextStream, LinesAreCountedAndTheRestOfALineCanBeSeen) {
-  scratch_dir dir;
-  auto s = open_text(dir, "ab\r\ncd\n\nef\x1a" "gh");
+  test_input in("ab\r\ncd\n\nef\x1a" "gh", 3);
+  auto s = open_text(in);
   EXPECT_EQ(s->line, 1);
   EXPECT_EQ(text_preview(*s, 10), "ab");
   EXPECT_EQ(text_preview(*s, 1), "a");
@@ -178,16 +167,19 @@ TEST(TextStream, LinesAreCountedAndTheRestOfALineCanBeSeen) {
   rest_of(*s);
   EXPECT_EQ(s->line, 4);
   EXPECT_EQ(text_preview(*s, 10), "");  // stands at the Ctrl-Z
-  text_seek(*s, 5);                     // back to "d": the count follows
-  EXPECT_EQ(s->line, 2);
-  EXPECT_EQ(text_getc(*s), 'd');
 }
 
-TEST(TextStream, DirectoriesAndMissingFilesDoNotOpen) {
-  scratch_dir dir;
-  text_stream s;
-  EXPECT_FALSE(text_open(s, dir.path.c_str()));
-  EXPECT_FALSE(text_open(s, (dir / "missing").c_str()));
+// A read that fails part-way ends the stream there, and says so.
+TEST(TextStream, ReadErrorEndsTheStream) {
+  test_input in("12 34 56", 1, 4);
+  auto s = open_text(in);
+  int32_t v;
+  EXPECT_TRUE(text_scan_int_space(*s, &v));
+  EXPECT_EQ(v, 12);
+  EXPECT_TRUE(text_scan_int(*s, &v));
+  EXPECT_EQ(v, 3);  // the 4 was never given
+  EXPECT_TRUE(s->error);
+  EXPECT_EQ(text_getc(*s), kEndOfFile);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // zelvik: builds a custom training quest file for MHP3rd (-3) or MHFU (-U)
 // from a template, a set file and a details file. Option letters act in
 // the order written; the three paths are always argv[2] to argv[4].
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "build_run.h"
 #include "message.h"
 #include "platform.h"
+
+#ifndef ZELVIK_VERSION
+#define ZELVIK_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -20,41 +25,27 @@ void print_usage() {
   say_line("\n\t-U : \t Create custom training quest for MHFU\n");
 }
 
-// The status as a POSIX shell shows it (-3 as 253), on every system: a
-// negative exit code would slip past "if errorlevel 1" on Windows.
-int exit_status(int status) { return status & 0xff; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args = os_start(argc, argv, "zelvik: out of memory\n", kStatusCannotWrite);
-  std::vector<char*> utf8_argv;
-  for (std::string& a : args) utf8_argv.push_back(a.data());
-  utf8_argv.push_back(nullptr);
-  argv = utf8_argv.data();
-  argc = static_cast<int>(args.size());
-
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
+  std::vector<std::string> args = os_start(argc, argv, "zelvik: out of memory\n",
+                                           zelvik_exit_status(ZELVIK_OUT_OF_MEMORY));
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--version") {
+      say("zelvik %s\n", ZELVIK_VERSION);
+      return 0;
+    }
     if (arg[0] != '-') continue;
-    for (const char* c = arg + 1; *c != '\0'; ++c) {
-      if (*c != '3' && *c != 'U') {
+    for (const char* c = arg.c_str() + 1; *c != '\0'; ++c) {
+      const game* g = game_for_option(*c);
+      if (g == nullptr) {
         print_usage();
         return 0;
       }
-      if (argc < 5) {
-        say_line("Argument(s) manquant(s)");
-        return exit_status(-1);
-      }
-      int status;
-      if (*c == '3') {
-        say_line("---- MHP3rd Training Quest---- \n");
-        status = mhp3rd(argc, argv);
-      } else {
-        say_line("---- MHFU Training Quest ----\n");
-        status = mhfu(argc, argv);
-      }
-      if (status != 0) return exit_status(status);
+      if (args.size() < 5) return say_status(ZELVIK_MISSING_ARGUMENTS, g->id, nullptr);
+      say_line(g->banner);
+      if (int status = run_build(*g, args[2].c_str(), args[3].c_str(), args[4].c_str()); status != 0) return status;
     }
   }
   return 0;

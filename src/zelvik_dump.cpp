@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "game.h"
 #include "message.h"
 #include "platform.h"
-#include "quest_dump.h"
-#include "quest_file.h"
+#include "zelvik_api.h"
 
 #ifndef ZELVIK_VERSION
 #define ZELVIK_VERSION "unknown"
@@ -36,15 +36,15 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// Reads the first `size` bytes of `path`; false with a message when the
-// file cannot be read or is shorter.
-bool read_prefix(const std::string& path, int64_t size, const char* game, std::string& bytes, std::string& error) {
+// Reads the first `size` bytes of `path`, or all it has when it is shorter;
+// false with a message when the file cannot be read.
+bool read_prefix(const std::string& path, size_t size, std::string& bytes, std::string& error) {
   int fd = os_open_input(path, false);
   if (fd < 0) {
     error = "cannot read " + path + ": " + std::strerror(errno);
     return false;
   }
-  bytes.assign(static_cast<size_t>(size), '\0');
+  bytes.assign(size, '\0');
   size_t got = 0;
   while (got < bytes.size()) {
     int64_t n = os_read(fd, bytes.data() + got, bytes.size() - got);
@@ -57,11 +57,7 @@ bool read_prefix(const std::string& path, int64_t size, const char* game, std::s
     got += static_cast<size_t>(n);
   }
   os_close(fd);
-  if (got < bytes.size()) {
-    error = path + " is too short for an " + game + " quest file: " + std::to_string(got) +
-            " bytes, at least " + std::to_string(size) + " needed";
-    return false;
-  }
+  bytes.resize(got);
   return true;
 }
 
@@ -81,17 +77,17 @@ bool write_text(const std::string& path, const std::string& text, bool replace, 
     error = "cannot write to standard output";
     return false;
   }
-  quest_file out;
-  quest_status st = quest_create(out, path.c_str());
-  if (st == quest_status::ok) {
-    quest_write(out, text.data(), text.size());
-    st = quest_commit(out, replace);
+  os_output out;
+  os_status st = os_output_begin(out, path);
+  if (st == os_status::ok) {
+    st = os_output_write(out, 0, text.data(), text.size()) ? os_output_publish(out, replace) : os_status::write_failed;
   }
-  if (st == quest_status::exists) {
+  os_output_abandon(out);
+  if (st == os_status::exists) {
     error = path + " exists; use -f to replace it";
     return false;
   }
-  if (st != quest_status::ok) {
+  if (st != os_status::ok) {
     error = "cannot write " + path;
     return false;
   }
@@ -99,17 +95,13 @@ bool write_text(const std::string& path, const std::string& text, bool replace, 
 }
 
 int dump(const std::vector<std::string>& args) {
-  const slot_layout* slots = nullptr;
-  const details_layout* details = nullptr;
-  const char* game = nullptr;
+  const game* g = nullptr;
   bool force = false;
   std::vector<std::string> paths;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-3") {
-      slots = &kSlotsMhp3rd, details = &kDetailsMhp3rd, game = "MHP3rd";
-    } else if (arg == "-U") {
-      slots = &kSlotsMhfu, details = &kDetailsMhfu, game = "MHFU";
+    if (arg.size() == 2 && arg[0] == '-' && game_for_option(arg[1]) != nullptr) {
+      g = game_for_option(arg[1]);
     } else if (arg == "-f") {
       force = true;
     } else if (arg == "-h" || arg == "--help") {
@@ -125,7 +117,7 @@ int dump(const std::vector<std::string>& args) {
       paths.push_back(arg);
     }
   }
-  if (game == nullptr || paths.size() != 3) {
+  if (g == nullptr || paths.size() != 3) {
     say_error("%s", kUsage);
     return 2;
   }
@@ -140,21 +132,31 @@ int dump(const std::vector<std::string>& args) {
     return fail(set_path + " and " + details_path + " are the same file");
   }
   std::string bytes, error;
-  if (!read_prefix(quest_path, quest_dump_size(*slots, *details), game, bytes, error)) return fail(error);
+  const size_t needed = zelvik_quest_size(g->id);
+  if (!read_prefix(quest_path, needed, bytes, error)) return fail(error);
+  if (bytes.size() < needed) {
+    return say_status(ZELVIK_QUEST_TOO_SHORT, g->id, quest_path.c_str(), static_cast<long long>(bytes.size()));
+  }
   if (!force) {
     for (const std::string* p : {&set_path, &details_path}) {
       if (*p != "-" && os_exists(*p)) return fail(*p + " exists; use -f to replace it");
     }
   }
 
-  set_record sets[kSlots];
-  decode_sets(bytes, *slots, sets);
-  std::vector<std::string> warnings;
-  const quest_record quest = decode_details(bytes, *details, warnings);
-  for (const std::string& w : warnings) say_error("%s: warning: %s\n", quest_path.c_str(), w.c_str());
+  message_printer printer;
+  printer.paths[ZELVIK_QUEST_FILE] = quest_path.c_str();
+  const zelvik_report report = printer.report();
+  std::string set_text(ZELVIK_SET_TEXT_MAX, '\0'), details_text(ZELVIK_DETAILS_TEXT_MAX, '\0');
+  size_t set_size = 0, details_size = 0;
+  const zelvik_status st = zelvik_dump(g->id, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                       set_text.data(), &set_size, details_text.data(), &details_size, &report);
+  finish_file(printer);
+  if (st != ZELVIK_OK) return say_status(st, g->id, quest_path.c_str());
+  set_text.resize(set_size);
+  details_text.resize(details_size);
 
-  if (!write_text(set_path, format_sets(sets), force, error)) return fail(error);
-  if (!write_text(details_path, format_details(quest), force, error)) return fail(error);
+  if (!write_text(set_path, set_text, force, error)) return fail(error);
+  if (!write_text(details_path, details_text, force, error)) return fail(error);
   return 0;
 }
 

@@ -70,6 +70,8 @@ TEST_F(ZelvikRun, OptionScanning) {
       {{"-3U", "out.pat", "in.set", "in.quest"}, done3 + doneU, 0, true},
       {{"-3", "out.pat", "in.set", "in.quest", "-U"}, done3 + doneU, 0, true},
       {{"-3", "out.pat", "in.set", "in.quest", "-x"}, done3 + kUsage, 0, true},
+      {{"--version"}, "zelvik " ZELVIK_VERSION "\n", 0, false},
+      {{"--version", "-3", "out.pat", "in.set", "in.quest"}, "zelvik " ZELVIK_VERSION "\n", 0, false},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -87,13 +89,13 @@ TEST_F(ZelvikRun, OptionScanning) {
 
 TEST_F(ZelvikRun, EmptyInputsCopyTheTemplateAndClearTheDetails) {
   ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tpl3, game::mhp3rd));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tpl3, game_id::mhp3rd));
   ASSERT_EQ(run({"-U", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tplU, game::mhfu));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tplU, game_id::mhfu));
   // -3U builds twice into one path; the second build starts again from
   // the MHFU template.
   ASSERT_EQ(run({"-3U", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tplU, game::mhfu));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tplU, game_id::mhfu));
 }
 
 TEST_F(ZelvikRun, ShortTemplatesGrowWithZeroBytes) {
@@ -101,7 +103,7 @@ TEST_F(ZelvikRun, ShortTemplatesGrowWithZeroBytes) {
   ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
   EXPECT_EQ(read_file(dir / "out.pat"), std::string(2125, '\0'));
   ASSERT_EQ(run({"-U", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared("abc", game::mhfu));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared("abc", game_id::mhfu));
   EXPECT_EQ(read_file(dir / "out.pat").size(), 3101u);
 }
 
@@ -112,7 +114,7 @@ TEST_F(ZelvikRun, TemplateOnAnotherKindOfFileSystemIsCopiedWhole) {
   std::filesystem::remove(dir / "template/template.bin");
   std::filesystem::create_symlink("/proc/version", dir / "template/template.bin");
   ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(read_file("/proc/version"), game::mhp3rd));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(read_file("/proc/version"), game_id::mhp3rd));
 #endif
 }
 
@@ -120,7 +122,7 @@ TEST_F(ZelvikRun, LargeTemplateIsCopiedWhole) {
   std::string big = pattern_bytes(3 << 20, 9);
   install_templates(dir, big, tplU);
   ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(big, game::mhp3rd));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(big, game_id::mhp3rd));
 }
 
 // Every failure: its message and status, the earlier output untouched and
@@ -231,7 +233,7 @@ TEST_F(ZelvikRun, OutputThroughASymbolicLinkReplacesItsTarget) {
   std::filesystem::create_symlink("quests/real.pat", dir / "link.pat");
   ASSERT_EQ(run({"-3", "link.pat", "in.set", "in.quest"}).status, 0);
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.pat"));
-  EXPECT_EQ(read_file(dir / "quests/real.pat"), with_details_cleared(tpl3, game::mhp3rd));
+  EXPECT_EQ(read_file(dir / "quests/real.pat"), with_details_cleared(tpl3, game_id::mhp3rd));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set", "link.pat", "quests"}));
   // A link to nowhere is refused rather than replaced.
   std::filesystem::create_symlink("quests/none/x.pat", dir / "dangling.pat");
@@ -258,7 +260,7 @@ TEST_F(ZelvikRun, PermissionsAreKeptOrTakenFromTheUmask) {
   ASSERT_EQ(run({"-U", "old.pat", "in.set", "in.quest"}, user).status, 0);
   ASSERT_EQ(stat((dir / "old.pat").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0604u);
-  EXPECT_EQ(read_file(dir / "old.pat"), with_details_cleared(tplU, game::mhfu));
+  EXPECT_EQ(read_file(dir / "old.pat"), with_details_cleared(tplU, game_id::mhfu));
 #endif
 }
 
@@ -302,7 +304,7 @@ TEST_F(ZelvikRun, DevicesAndUnreadableInputs) {
 #else
   run_result r = run({"-3", "out.pat", "/dev/null", "/dev/null"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tpl3, game::mhp3rd));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tpl3, game_id::mhp3rd));
 
   // A FIFO is read like a file once someone writes it.
   std::filesystem::remove(dir / "in.set");
@@ -602,7 +604,7 @@ TEST_F(ZelvikRun, ReplacedFilesKeepTheirOwnerOrLoseTheirSpecialBits) {
   EXPECT_EQ(st.st_uid, user);
   EXPECT_EQ(st.st_gid, user);
   EXPECT_EQ(st.st_mode & 07777, 04755u);
-  EXPECT_EQ(read_file(dir / "theirs.pat"), with_details_cleared(tpl3, game::mhp3rd));
+  EXPECT_EQ(read_file(dir / "theirs.pat"), with_details_cleared(tpl3, game_id::mhp3rd));
 
   // A user who replaces root's writable setuid file gets a file of its own,
   // without the bits that would run it as root.
@@ -643,10 +645,10 @@ TEST_F(ZelvikRun, LinksInSharedDirectoriesAreFollowedOnlyWhenSafe) {
   // Root's own link there is followed; so is the user's in a directory
   // that is sticky but not open to everyone.
   ASSERT_EQ(run({"-3", "shared/own.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "private/secret"), with_details_cleared(tpl3, game::mhp3rd));
+  EXPECT_EQ(read_file(dir / "private/secret"), with_details_cleared(tpl3, game_id::mhp3rd));
   ASSERT_EQ(chmod((dir / "shared").c_str(), 01755), 0);
   ASSERT_EQ(run({"-U", "shared/planted.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "private/secret"), with_details_cleared(tplU, game::mhfu));
+  EXPECT_EQ(read_file(dir / "private/secret"), with_details_cleared(tplU, game_id::mhfu));
 #endif
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 // These faults are made with what only Linux has here: mounts, signals,
 // resource limits and strace.
-TEST(QuestFile, FaultsOfTheMachine) {
+TEST(BuildRunFaults, FaultsOfTheMachine) {
   GTEST_SKIP() << "full disks, signals, memory limits and strace are made with Linux's own calls";
 }
 
@@ -57,7 +57,7 @@ bool temp_file_created(const std::string& dir) {
   return false;
 }
 
-TEST(QuestFile, FullDiskKeepsTheEarlierOutput) {
+TEST(BuildRunFaults, FullDiskKeepsTheEarlierOutput) {
   const struct {
     const char* name;
     size_t template_size;
@@ -87,7 +87,7 @@ TEST(QuestFile, FullDiskKeepsTheEarlierOutput) {
   }
 }
 
-TEST(QuestFile, KilledBuildLeavesTheEarlierOutputAndOneStrayFile) {
+TEST(BuildRunFaults, KilledBuildLeavesTheEarlierOutputAndOneStrayFile) {
   scratch_dir dir;
   const std::string big = pattern_bytes(64 << 20, 3);
   install_templates(dir, big, "");
@@ -118,14 +118,14 @@ TEST(QuestFile, KilledBuildLeavesTheEarlierOutputAndOneStrayFile) {
   write_file(dir / "in.set", "");
   run_result r = run_zelvik(dir.path, {"-3", "out.pat", "in.set", "in.quest"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(big, game::mhp3rd));
+  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(big, game_id::mhp3rd));
   EXPECT_EQ(stray_files(dir.path), stray);
 }
 
 // An interruption while the build waits at a FIFO (as Ctrl-C there does)
 // removes the temporary file, keeps the earlier output, and ends the
 // process by the same signal.
-TEST(QuestFile, InterruptedBuildLeavesNothingBehind) {
+TEST(BuildRunFaults, InterruptedBuildLeavesNothingBehind) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     SCOPED_TRACE(strsignal(sig));
     scratch_dir dir;
@@ -152,7 +152,7 @@ TEST(QuestFile, InterruptedBuildLeavesNothingBehind) {
 
 // Messages that cannot be written (a reader that has gone, closed standard
 // descriptors) neither stop a build nor land in the quest file.
-TEST(QuestFile, MessagesThatCannotBeWrittenChangeNothing) {
+TEST(BuildRunFaults, MessagesThatCannotBeWrittenChangeNothing) {
   scratch_dir dir;
   const std::string tpl = pattern_bytes(4096, 6);
   install_templates(dir, tpl, tpl);
@@ -191,7 +191,7 @@ TEST(QuestFile, MessagesThatCannotBeWrittenChangeNothing) {
 // Running out of memory at any point fails cleanly: never an abort, never
 // a temporary file left. Each limit either lets the build complete, or
 // stops it (or the program's start) with a failure status.
-TEST(QuestFile, OutOfMemoryFailsCleanly) {
+TEST(BuildRunFaults, OutOfMemoryFailsCleanly) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit tried";
 #else
@@ -228,7 +228,7 @@ TEST(QuestFile, OutOfMemoryFailsCleanly) {
 
 // "Done" is durable: the finished file is flushed before it is renamed
 // into place, and its directory after.
-TEST(QuestFile, FlushesBeforeAndAfterTheRename) {
+TEST(BuildRunFaults, FlushesBeforeAndAfterTheRename) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "LeakSanitizer does not run under strace";
 #endif
@@ -249,6 +249,39 @@ TEST(QuestFile, FlushesBeforeAndAfterTheRename) {
   ASSERT_NE(file_sync, std::string::npos) << trace;
   ASSERT_NE(dir_open, std::string::npos) << trace;
   EXPECT_NE(trace.find("fsync(", dir_open), std::string::npos) << trace;
+}
+
+// A file that fails to read part-way through fails the build with that
+// file's message: no "Done", and the earlier quest file stays.
+TEST(BuildRunFaults, ReadErrorsPartWayFailTheBuild) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "LeakSanitizer does not run under strace";
+#endif
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const struct {
+    const char* file;  // the file whose second read fails
+    const char* message;
+    int status;
+  } cases[] = {
+      {"template/template.bin", "Fichier template/template.bin inexistant\n", 250},
+      {"in.set", "Fichier set inexistant\n", 252},
+      {"in.quest", "Fichier details quête inexistant\n", 251},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    scratch_dir dir;
+    install_templates(dir, pattern_bytes(1 << 20, 9), "");
+    write_file(dir / "in.set", "1\n" + std::string(200000, '\n'));
+    write_file(dir / "in.quest", "TITLE:\nx\n" + std::string(200000, '\n'));
+    write_file(dir / "out.pat", "earlier");
+    run_result r = run_program("/usr/bin/strace", dir.path,
+                               {"-o", "trace", "-P", c.file, "-e", "inject=read:error=EIO:when=2", ZELVIK_BINARY,
+                                "-3", "out.pat", "in.set", "in.quest"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, std::string("---- MHP3rd Training Quest---- \n\nNo Set 1\n") + c.message);
+    EXPECT_EQ(read_file(dir / "out.pat"), "earlier");
+    EXPECT_EQ(stray_files(dir.path), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

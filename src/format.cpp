@@ -1,0 +1,41 @@
+#include "format.h"
+
+#include <cstdio>
+
+void append_formatted(std::string& out, const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  if (n > 0) {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data() + at, static_cast<size_t>(n) + 1, format, again);
+    out.pop_back();
+  }
+  va_end(again);
+}
+
+std::string quoted(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  std::string q = "\"";
+  size_t shown = 0;
+  for (unsigned char c : text) {
+    if (++shown > kQuotedBytes) {
+      q += "...";
+      break;
+    }
+    if (c < 0x20 || c == 0x7f) {
+      static const char kHex[] = "0123456789abcdef";
+      q += "\\x";
+      q.push_back(kHex[c >> 4]);
+      q.push_back(kHex[c & 15]);
+    } else {
+      q.push_back(static_cast<char>(c));
+    }
+  }
+  return q + "\"";
+}
+
+bool is_blank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+}

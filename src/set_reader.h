@@ -1,0 +1,16 @@
+// The set file reader: the set count, then one block per set, each a fixed
+// sequence of labelled groups of numbers, read into the five set records.
+#ifndef ZELVIK_SET_READER_H_
+#define ZELVIK_SET_READER_H_
+
+#include "records.h"
+#include "text_stream.h"
+
+enum class set_stage_status { ok, too_many_sets };
+
+// Reads the set count and every set block it announces into `sets`, slot
+// by slot; `found_slots[slot]` tells which slots had a block (the others keep the
+// template's bytes). A count above kSlots reads no block.
+set_stage_status read_sets(text_stream& in, set_record (&sets)[kSlots], bool (&found_slots)[kSlots]);
+
+#endif  // ZELVIK_SET_READER_H_

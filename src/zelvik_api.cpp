@@ -1,0 +1,164 @@
+// The C interface of the core: the build of a quest's bytes and the
+// read-back, each run whole inside one call over the caller's bytes, with
+// running out of memory caught here and returned as a status.
+#include "zelvik_api.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "details_reader.h"
+#include "details_writer.h"
+#include "game.h"
+#include "quest_dump.h"
+#include "set_reader.h"
+#include "set_writer.h"
+
+namespace {
+
+// What the command line says for each status: {path}, {game}, {size} and
+// {needed} stand for the file, the game's name, its size and the size a
+// quest takes. A null message is the game's own.
+struct status_row {
+  zelvik_status status;
+  int exit_status;  // as the program returns it
+  int stream;       // 1 standard output, 2 standard error
+  const char* message;
+};
+
+const status_row kStatuses[] = {
+    {ZELVIK_OK, 0, 1, ""},
+    {ZELVIK_MISSING_ARGUMENTS, -1, 1, "Argument(s) manquant(s)\n"},
+    {ZELVIK_NO_TEMPLATE, -6, 1, nullptr},
+    {ZELVIK_CANNOT_CREATE, -3, 1, nullptr},
+    {ZELVIK_NO_SET_FILE, -4, 1, "Fichier set inexistant\n"},
+    {ZELVIK_NO_DETAILS_FILE, -5, 1, "Fichier details quête inexistant\n"},
+    {ZELVIK_TOO_MANY_SETS, 1, 1, "Impossible de mettre plus de 5 sets\n"},
+    {ZELVIK_CANNOT_WRITE, -7, 1, "Impossible d'écrire {path}\n"},
+    {ZELVIK_OUT_OF_MEMORY, -7, 2, "zelvik: out of memory\n"},
+    {ZELVIK_QUEST_TOO_SHORT, 1, 2,
+     "zelvik-dump: {path} is too short for an {game} quest file: {size} bytes, at least {needed} needed\n"},
+    {ZELVIK_BAD_CALL, 1, 2, "zelvik: the core was called with an unknown game or a missing or short buffer\n"},
+};
+
+const status_row* row_of(zelvik_status status) {
+  for (const status_row& r : kStatuses) {
+    if (r.status == status) return &r;
+  }
+  return nullptr;
+}
+
+// `text` with each {name} replaced by its value.
+std::string filled(std::string text, const char* name, const std::string& value) {
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
+    text.replace(at, std::strlen(name), value);
+  }
+  return text;
+}
+
+}  // namespace
+
+extern "C" {
+
+size_t zelvik_quest_size(zelvik_game game) {
+  const struct game* g = find_game(game);
+  return g != nullptr ? static_cast<size_t>(quest_size(*g)) : 0;
+}
+
+zelvik_status zelvik_build(zelvik_game game, unsigned char* quest, size_t size, const zelvik_input* sets,
+                           const zelvik_input* details, const zelvik_report* report) {
+  const struct game* g = find_game(game);
+  if (g == nullptr || quest == nullptr || size < static_cast<size_t>(quest_size(*g)) || sets == nullptr ||
+      details == nullptr) {
+    return ZELVIK_BAD_CALL;
+  }
+  try {
+    auto in = std::make_unique<text_stream>();
+    set_record records[kSlots];
+    for (set_record& r : records) init_set(r);
+    bool found[kSlots];
+    text_begin(*in, *sets, report, ZELVIK_SET_FILE);
+    if (read_sets(*in, records, found) == set_stage_status::too_many_sets) return ZELVIK_TOO_MANY_SETS;
+    if (in->error) return ZELVIK_NO_SET_FILE;
+
+    quest_record details_record;
+    init_quest(details_record);
+    text_begin(*in, *details, report, ZELVIK_DETAILS_FILE);
+    read_details(*in, details_record);
+    if (in->error) return ZELVIK_NO_DETAILS_FILE;
+
+    for (int slot = 0; slot < kSlots; ++slot) {
+      if (found[slot]) write_set(g->slots, records[slot], slot, quest);
+    }
+    write_details(g->details, details_record, quest);
+    return ZELVIK_OK;
+  } catch (const std::bad_alloc&) {
+    return ZELVIK_OUT_OF_MEMORY;
+  }
+}
+
+zelvik_status zelvik_dump(zelvik_game game, const unsigned char* quest, size_t size, char* set_text,
+                          size_t* set_size, char* details_text, size_t* details_size,
+                          const zelvik_report* report) {
+  const struct game* g = find_game(game);
+  if (g == nullptr || (quest == nullptr && size > 0) || set_text == nullptr || set_size == nullptr ||
+      details_text == nullptr || details_size == nullptr) {
+    return ZELVIK_BAD_CALL;
+  }
+  if (size < static_cast<size_t>(quest_size(*g))) return ZELVIK_QUEST_TOO_SHORT;
+  try {
+    set_record sets[kSlots];
+    decode_sets(quest, g->slots, sets);
+    const quest_record details_record = decode_details(quest, g->details, report);
+    const std::string sets_out = format_sets(sets);
+    const std::string details_out = format_details(details_record);
+    // The formats bound both texts; a longer one would be a fault here.
+    if (sets_out.size() > ZELVIK_SET_TEXT_MAX || details_out.size() > ZELVIK_DETAILS_TEXT_MAX) return ZELVIK_BAD_CALL;
+    std::memcpy(set_text, sets_out.data(), sets_out.size());
+    *set_size = sets_out.size();
+    std::memcpy(details_text, details_out.data(), details_out.size());
+    *details_size = details_out.size();
+    return ZELVIK_OK;
+  } catch (const std::bad_alloc&) {
+    return ZELVIK_OUT_OF_MEMORY;
+  }
+}
+
+int zelvik_exit_status(zelvik_status status) {
+  const status_row* r = row_of(status);
+  return (r != nullptr ? r->exit_status : 1) & 0xff;
+}
+
+int zelvik_message_stream(zelvik_status status) {
+  const status_row* r = row_of(status);
+  return r != nullptr ? r->stream : 2;
+}
+
+size_t zelvik_format_message(zelvik_status status, zelvik_game game, const char* path, long long size,
+                             char* buffer, size_t capacity) {
+  const status_row* r = row_of(status);
+  const struct game* g = find_game(game);
+  std::string text;
+  try {
+    if (r != nullptr && r->message != nullptr) {
+      text = r->message;
+    } else if (g != nullptr) {
+      text = status == ZELVIK_NO_TEMPLATE ? g->template_message : g->output_message;
+    }
+    text = filled(text, "{game}", g != nullptr ? g->name : "");
+    text = filled(text, "{size}", std::to_string(size));
+    text = filled(text, "{needed}", std::to_string(g != nullptr ? quest_size(*g) : 0));
+    text = filled(text, "{path}", path != nullptr ? path : "");  // last: a path is shown as it is
+  } catch (const std::bad_alloc&) {
+    text.clear();
+  }
+  if (capacity > 0) {
+    const size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return text.size();
+}
+
+}  // extern "C"

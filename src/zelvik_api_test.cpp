@@ -1,0 +1,172 @@
+// The core's C interface: builds and read-backs over bytes in memory, their
+// statuses in the order of the stages, and the messages of every status.
+#include "zelvik_api.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "test_support.h"
+
+namespace {
+
+struct built {
+  zelvik_status status;
+  std::string bytes;
+  diagnostic_log log;
+};
+
+// Builds onto `tpl` (padded to the quest's size, as the caller must).
+built build(zelvik_game g, std::string tpl, const test_input& sets, const test_input& details) {
+  built b;
+  if (tpl.size() < zelvik_quest_size(g)) tpl.resize(zelvik_quest_size(g), '\0');
+  const zelvik_report report = b.log.report();
+  b.status = zelvik_build(g, reinterpret_cast<unsigned char*>(tpl.data()), tpl.size(), &sets.input, &details.input,
+                          &report);
+  b.bytes = tpl;
+  return b;
+}
+
+const std::string kSets = read_file(example_file("sets.txt"));
+const std::string kDetails = read_file(example_file("quest.txt"));
+
+TEST(ZelvikApi, QuestSizes) {
+  EXPECT_EQ(zelvik_quest_size(ZELVIK_MHP3RD), 2125u);
+  EXPECT_EQ(zelvik_quest_size(ZELVIK_MHFU), 3101u);
+  EXPECT_EQ(zelvik_quest_size(static_cast<zelvik_game>(7)), 0u);
+}
+
+// Each stage's failure, in the order of the stages: the first one met is
+// the status, and nothing after it is read.
+TEST(ZelvikApi, BuildStatusesInTheOrderOfTheStages) {
+  const std::string long_sets = "1\n" + std::string(100000, '\n');
+  const struct {
+    const char* name;
+    std::string sets;
+    int64_t sets_fail_at;
+    std::string details;
+    int64_t details_fail_at;
+    zelvik_status status;
+  } cases[] = {
+      {"complete", kSets, -1, kDetails, -1, ZELVIK_OK},
+      {"more than five sets", "6\n", -1, kDetails, 0, ZELVIK_TOO_MANY_SETS},
+      {"set file fails part-way", long_sets, 70000, "no keyword\n", -1, ZELVIK_NO_SET_FILE},
+      {"set file fails at once", kSets, 0, kDetails, -1, ZELVIK_NO_SET_FILE},
+      {"details file fails part-way", "0\n", -1, kDetails, 40, ZELVIK_NO_DETAILS_FILE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_input sets(c.sets, 4096, c.sets_fail_at), details(c.details, 4096, c.details_fail_at);
+    const built b = build(ZELVIK_MHFU, pattern_bytes(4096, 1), sets, details);
+    EXPECT_EQ(b.status, c.status);
+    if (c.status == ZELVIK_NO_SET_FILE) {
+      EXPECT_EQ(b.log.warnings.find("in.quest"), std::string::npos);
+    }
+  }
+}
+
+TEST(ZelvikApi, BadCallsAreRefused) {
+  test_input empty("");
+  unsigned char quest[4000] = {};
+  EXPECT_EQ(zelvik_build(ZELVIK_MHFU, quest, 3100, &empty.input, &empty.input, nullptr), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build(ZELVIK_MHFU, nullptr, 4000, &empty.input, &empty.input, nullptr), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build(static_cast<zelvik_game>(2), quest, 4000, &empty.input, &empty.input, nullptr),
+            ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build(ZELVIK_MHP3RD, quest, 4000, nullptr, &empty.input, nullptr), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build(ZELVIK_MHP3RD, quest, 2125, &empty.input, &empty.input, nullptr), ZELVIK_OK);
+}
+
+// A build carries nothing over from the builds before it, failed or not.
+TEST(ZelvikApi, BuildsAreIndependent) {
+  const std::string tpl = pattern_bytes(5000, 2);
+  test_input sets(kSets), details(kDetails);
+  const built first = build(ZELVIK_MHP3RD, tpl, sets, details);
+  ASSERT_EQ(first.status, ZELVIK_OK);
+  test_input bad_sets("3\n\nBEGIN SET:\nTORSE:\n1 2 x\n", 1, 20), other("TITLE:\nother\n");
+  EXPECT_EQ(build(ZELVIK_MHP3RD, tpl, bad_sets, other).status, ZELVIK_NO_SET_FILE);
+  test_input sets_again(kSets), details_again(kDetails);
+  const built again = build(ZELVIK_MHP3RD, tpl, sets_again, details_again);
+  EXPECT_EQ(again.status, ZELVIK_OK);
+  EXPECT_EQ(again.bytes, first.bytes);
+  EXPECT_EQ(again.log.warnings, first.log.warnings);
+}
+
+// Running out of memory anywhere in a build is a status, not the end of
+// the caller.
+TEST(ZelvikApi, RunningOutOfMemoryIsAStatus) {
+  test_input sets("1\nnot a header\n"), details("");
+  std::string quest(3101, '\0');
+  const zelvik_report report{[](void*, const zelvik_diagnostic*) { throw std::bad_alloc(); }, nullptr};
+  EXPECT_EQ(zelvik_build(ZELVIK_MHFU, reinterpret_cast<unsigned char*>(quest.data()), quest.size(), &sets.input,
+                         &details.input, &report),
+            ZELVIK_OUT_OF_MEMORY);
+}
+
+// A quest read back and built again from its texts onto the same bytes
+// gives those bytes; what is too short to read back says so.
+TEST(ZelvikApi, DumpGivesTextsThatBuildTheSameBytes) {
+  for (zelvik_game g : {ZELVIK_MHP3RD, ZELVIK_MHFU}) {
+    SCOPED_TRACE(g);
+    test_input sets(kSets), details(kDetails);
+    const built b = build(g, pattern_bytes(6000, 3), sets, details);
+    ASSERT_EQ(b.status, ZELVIK_OK);
+    char set_text[ZELVIK_SET_TEXT_MAX], details_text[ZELVIK_DETAILS_TEXT_MAX];
+    size_t set_size = 0, details_size = 0;
+    diagnostic_log log;
+    const zelvik_report report = log.report();
+    ASSERT_EQ(zelvik_dump(g, reinterpret_cast<const unsigned char*>(b.bytes.data()), b.bytes.size(), set_text,
+                          &set_size, details_text, &details_size, &report),
+              ZELVIK_OK);
+    EXPECT_EQ(log.warnings, "");
+    test_input sets_back(std::string(set_text, set_size)), details_back(std::string(details_text, details_size));
+    const built again = build(g, b.bytes, sets_back, details_back);
+    EXPECT_EQ(again.status, ZELVIK_OK);
+    EXPECT_EQ(again.bytes, b.bytes);
+    EXPECT_EQ(zelvik_dump(g, reinterpret_cast<const unsigned char*>(b.bytes.data()), zelvik_quest_size(g) - 1,
+                          set_text, &set_size, details_text, &details_size, &report),
+              ZELVIK_QUEST_TOO_SHORT);
+  }
+}
+
+std::string message(zelvik_status s, zelvik_game g, const char* path, long long size = 0) {
+  char buffer[256];
+  const size_t n = zelvik_format_message(s, g, path, size, buffer, sizeof buffer);
+  EXPECT_LT(n, sizeof buffer);
+  return std::string(buffer, n);
+}
+
+TEST(ZelvikApi, EveryStatusHasItsMessageStreamAndExitStatus) {
+  const struct {
+    zelvik_status status;
+    zelvik_game game;
+    const char* text;
+    int stream;
+    int exit_status;
+  } cases[] = {
+      {ZELVIK_OK, ZELVIK_MHP3RD, "", 1, 0},
+      {ZELVIK_MISSING_ARGUMENTS, ZELVIK_MHFU, "Argument(s) manquant(s)\n", 1, 255},
+      {ZELVIK_NO_TEMPLATE, ZELVIK_MHP3RD, "Fichier template/template.bin inexistant\n", 1, 250},
+      {ZELVIK_NO_TEMPLATE, ZELVIK_MHFU, "Fichier template/template_mhfu.bin inexistant\n", 1, 250},
+      {ZELVIK_CANNOT_CREATE, ZELVIK_MHP3RD, "Fichier quete inexistant\n", 1, 253},
+      {ZELVIK_CANNOT_CREATE, ZELVIK_MHFU, "Impossible de créer {game}.pat\n", 1, 253},
+      {ZELVIK_NO_SET_FILE, ZELVIK_MHFU, "Fichier set inexistant\n", 1, 252},
+      {ZELVIK_NO_DETAILS_FILE, ZELVIK_MHFU, "Fichier details quête inexistant\n", 1, 251},
+      {ZELVIK_TOO_MANY_SETS, ZELVIK_MHP3RD, "Impossible de mettre plus de 5 sets\n", 1, 1},
+      {ZELVIK_CANNOT_WRITE, ZELVIK_MHP3RD, "Impossible d'écrire {game}.pat\n", 1, 249},
+      {ZELVIK_OUT_OF_MEMORY, ZELVIK_MHP3RD, "zelvik: out of memory\n", 2, 249},
+      {ZELVIK_QUEST_TOO_SHORT, ZELVIK_MHFU,
+       "zelvik-dump: {game}.pat is too short for an MHFU quest file: 12 bytes, at least 3101 needed\n", 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    // A path holding a placeholder's name is shown as it is.
+    EXPECT_EQ(message(c.status, c.game, "{game}.pat", 12), c.text);
+    EXPECT_EQ(zelvik_message_stream(c.status), c.stream);
+    EXPECT_EQ(zelvik_exit_status(c.status), c.exit_status);
+  }
+  char small[8];
+  EXPECT_EQ(zelvik_format_message(ZELVIK_NO_SET_FILE, ZELVIK_MHFU, nullptr, 0, small, sizeof small), 23u);
+  EXPECT_STREQ(small, "Fichier");
+}
+
+}  // namespace
