@@ -61,6 +61,16 @@ std::string filled(std::string text, const char* name, const std::string& value)
 
 extern "C" {
 
+const char* zelvik_game_name(zelvik_game game) {
+  const struct game* g = find_game(game);
+  return g != nullptr ? g->name : nullptr;
+}
+
+const char* zelvik_game_banner(zelvik_game game) {
+  const struct game* g = find_game(game);
+  return g != nullptr ? g->banner : nullptr;
+}
+
 size_t zelvik_quest_size(zelvik_game game) {
   const struct game* g = find_game(game);
   return g != nullptr ? static_cast<size_t>(quest_size(*g)) : 0;

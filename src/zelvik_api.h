@@ -75,6 +75,11 @@ typedef struct zelvik_input {
   void* context;
 } zelvik_input;
 
+/* The game's name ("MHP3rd", "MHFU") and the banner the command line
+ * prints as a line before it builds a quest; null for an unknown game. */
+const char* zelvik_game_name(zelvik_game game);
+const char* zelvik_game_banner(zelvik_game game);
+
 /* The bytes a quest of `game` takes: one past the highest byte that a
  * build writes and a read-back reads (2125 for MHP3rd, 3101 for MHFU); 0
  * for an unknown game. */

@@ -34,6 +34,9 @@ TEST(ZelvikApi, QuestSizes) {
   EXPECT_EQ(zelvik_quest_size(ZELVIK_MHP3RD), 2125u);
   EXPECT_EQ(zelvik_quest_size(ZELVIK_MHFU), 3101u);
   EXPECT_EQ(zelvik_quest_size(static_cast<zelvik_game>(7)), 0u);
+  EXPECT_STREQ(zelvik_game_name(ZELVIK_MHFU), "MHFU");
+  EXPECT_STREQ(zelvik_game_banner(ZELVIK_MHP3RD), "---- MHP3rd Training Quest---- \n");
+  EXPECT_EQ(zelvik_game_banner(static_cast<zelvik_game>(7)), nullptr);
 }
 
 // Each stage's failure, in the order of the stages: the first one met is

@@ -1,0 +1,52 @@
+// The messages of a run as the command line prints them, when its standard
+// output and standard error go to one place: a skipped slot as "No Set N",
+// a warning under its file's name and line, at most WARNINGS_SHOWN of one
+// file's warnings and then how many more there were.
+
+import { decodeUtf8 } from './bytes.js';
+
+export const WARNINGS_SHOWN = 50;
+
+export const SOURCE_SET_FILE = 0;
+export const SOURCE_DETAILS_FILE = 1;
+export const SOURCE_QUEST_FILE = 2;
+export const KIND_WARNING = 0;
+export const KIND_SKIPPED_SLOT = 1;
+
+// The lines for `diagnostics` (each {source, kind, line, slot, text}, the
+// text as bytes), the files named by `names[source]`.
+export function diagnosticLines(diagnostics, names) {
+  const lines = [];
+  let current = -1;
+  let shown = 0;
+  let hidden = 0;
+  const finish = () => {
+    if (current >= 0 && hidden > 0) lines.push(`${names[current]}: warning: ${hidden} more warnings not shown`);
+    shown = 0;
+    hidden = 0;
+  };
+  for (const d of diagnostics) {
+    if (d.source !== current) {
+      finish();
+      current = d.source;
+    }
+    const text = decodeUtf8(d.text);
+    if (d.kind === KIND_SKIPPED_SLOT) {
+      lines.push(text);
+    } else if (shown >= WARNINGS_SHOWN) {
+      hidden++;
+    } else {
+      shown++;
+      lines.push(d.line > 0 ? `${names[d.source]}:${d.line}: warning: ${text}` : `${names[d.source]}: warning: ${text}`);
+    }
+  }
+  finish();
+  return lines;
+}
+
+// A file's own warnings for the text view: every one, with its line.
+export function fileWarnings(diagnostics, source) {
+  return diagnostics
+    .filter((d) => d.source === source && d.kind === KIND_WARNING)
+    .map((d) => ({ line: d.line, text: decodeUtf8(d.text) }));
+}

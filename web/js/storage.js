@@ -1,0 +1,54 @@
+// The player's work kept in the browser's own storage between visits: the
+// game, the two texts (as their bytes) and the names of the chosen files.
+// Nothing here leaves the machine. Texts too large for the storage are not
+// kept; their names are.
+
+const KEY = 'zelvik-editor';
+export const TEXT_KEPT_MAX = 1 << 20;
+
+function toBase64(bytes) {
+  let s = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(s);
+}
+
+function fromBase64(text) {
+  const s = atob(text);
+  const bytes = new Uint8Array(s.length);
+  for (let i = 0; i < s.length; i++) bytes[i] = s.charCodeAt(i);
+  return bytes;
+}
+
+// `work`: {game, templateName, templateSize, saveAs, setName, detailsName,
+// setBytes, detailsBytes}.
+export function saveWork(storage, work) {
+  const kept = { ...work };
+  for (const key of ['setBytes', 'detailsBytes']) {
+    kept[key] = work[key] && work[key].length <= TEXT_KEPT_MAX ? toBase64(work[key]) : null;
+  }
+  try {
+    storage.setItem(KEY, JSON.stringify(kept));
+    return true;
+  } catch {
+    return false;  // full, or refused: the page goes on without it
+  }
+}
+
+export function loadWork(storage) {
+  try {
+    const kept = JSON.parse(storage.getItem(KEY) || 'null');
+    if (kept === null || typeof kept !== 'object') return null;
+    for (const key of ['setBytes', 'detailsBytes']) kept[key] = typeof kept[key] === 'string' ? fromBase64(kept[key]) : null;
+    return kept;
+  } catch {
+    return null;
+  }
+}
+
+export function clearWork(storage) {
+  try {
+    storage.removeItem(KEY);
+  } catch {
+    // nothing kept, nothing to clear
+  }
+}
