@@ -443,7 +443,7 @@ async function build() {
   try {
     const game = state.game;
     const outName = $('save-as').value.trim() || 'quest.pat';
-    let out = (await core.banner(game)) + '\n\n';
+    let out = (await core.banner(game)) + '\n';
     if (!state.template) {
       out += await core.message(NO_TEMPLATE, game, outName);
       $('transcript').textContent = out;

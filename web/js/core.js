@@ -15,16 +15,33 @@ export const MHFU = 1;
 
 const SET_TEXT_MAX = 8192;
 const DETAILS_TEXT_MAX = 1024;
+// Of each file's warnings the first KEPT are kept; the rest are counted.
+export const KEPT = 1000;
+const SKIPPED_SLOT = 1;
 
 export function wrapCore(m) {
   let diagnostics = [];
-  // The report's sink: each zelvik_diagnostic copied out as it comes.
+  let kept = [0, 0, 0];
+  let dropped = [0, 0, 0];
+  const reset = () => {
+    diagnostics = [];
+    kept = [0, 0, 0];
+    dropped = [0, 0, 0];
+  };
+  // The report's sink: each zelvik_diagnostic copied out as it comes, up
+  // to KEPT warnings of a file (a skipped slot always).
   const sink = m.addFunction((context, d) => {
     // source, kind, line (two words), slot, text, text_size
     const words = new Uint32Array(m.HEAPU8.buffer, d, 7);
+    const source = words[0];
+    if (words[1] !== SKIPPED_SLOT && kept[source] >= KEPT) {
+      dropped[source]++;
+      return;
+    }
+    if (words[1] !== SKIPPED_SLOT) kept[source]++;
     const line = words[2] + words[3] * 2 ** 32;
     const text = m.HEAPU8.slice(words[5], words[5] + words[6]);
-    diagnostics.push({ source: words[0], kind: words[1], line, slot: words[4] | 0, text });
+    diagnostics.push({ source, kind: words[1], line, slot: words[4] | 0, text });
   }, 'vii');
 
   // Runs `body` with `sizes` bytes allocated in the module, freed after.
@@ -45,7 +62,7 @@ export function wrapCore(m) {
   // `head` holds the template's first questSize bytes (or all it has).
   function build(game, head, sets, details) {
     const size = Math.max(head.length, questSize(game));
-    diagnostics = [];
+    reset();
     return withMemory([size, sets.length, details.length, 16, 16, 8], (quest, setData, detailsData, setIn, detailsIn, report) => {
       const heap = m.HEAPU8;
       heap.fill(0, quest, quest + size);
@@ -57,19 +74,19 @@ export function wrapCore(m) {
       u32.set([detailsData, details.length, 0, 0], detailsIn >> 2);
       u32.set([sink, 0], report >> 2);
       const status = m._zelvik_build(game, quest, size, setIn, detailsIn, report);
-      return { status, quest: m.HEAPU8.slice(quest, quest + size), diagnostics };
+      return { status, quest: m.HEAPU8.slice(quest, quest + size), diagnostics, dropped };
     });
   }
 
   function dump(game, quest) {
-    diagnostics = [];
+    reset();
     return withMemory([quest.length, SET_TEXT_MAX, DETAILS_TEXT_MAX, 8, 8, 8], (q, setText, detailsText, setSize, detailsSize, report) => {
       m.HEAPU8.set(quest, q);
       const u32 = new Uint32Array(m.HEAPU8.buffer);
       u32.set([sink, 0], report >> 2);
       const status = m._zelvik_dump(game, q, quest.length, setText, setSize, detailsText, detailsSize, report);
       const sizes = new Uint32Array(m.HEAPU8.buffer);
-      const result = { status, diagnostics, setText: new Uint8Array(0), detailsText: new Uint8Array(0) };
+      const result = { status, diagnostics, dropped, setText: new Uint8Array(0), detailsText: new Uint8Array(0) };
       if (status === OK) {
         result.setText = m.HEAPU8.slice(setText, setText + sizes[setSize >> 2]);
         result.detailsText = m.HEAPU8.slice(detailsText, detailsText + sizes[detailsSize >> 2]);
@@ -104,18 +121,19 @@ export function wrapCore(m) {
   function readSets(sets) {
     const size = questSize(MHFU);
     const overZeros = build(MHFU, new Uint8Array(size), sets, empty);
-    if (overZeros.status !== OK) return { status: overZeros.status, diagnostics: overZeros.diagnostics };
+    if (overZeros.status !== OK) return { status: overZeros.status, diagnostics: overZeros.diagnostics, dropped: overZeros.dropped };
     const overOnes = build(MHFU, new Uint8Array(size).fill(255), sets, empty);
     const a = parseDumpSets(decodeUtf8(dump(MHFU, overZeros.quest).setText));
     const b = parseDumpSets(decodeUtf8(dump(MHFU, overOnes.quest).setText));
-    return { status: OK, sets: setsWritten(a, b), diagnostics: overZeros.diagnostics };
+    return { status: OK, sets: setsWritten(a, b), diagnostics: overZeros.diagnostics, dropped: overZeros.dropped };
   }
 
   // The details a details file gives, read by the core's reader.
   function readDetails(details) {
     const built = build(MHFU, new Uint8Array(questSize(MHFU)), noSets, details);
-    if (built.status !== OK) return { status: built.status, diagnostics: built.diagnostics };
-    return { status: OK, details: parseDumpDetails(dump(MHFU, built.quest).detailsText), diagnostics: built.diagnostics };
+    const found = { diagnostics: built.diagnostics, dropped: built.dropped };
+    if (built.status !== OK) return { status: built.status, ...found };
+    return { status: OK, details: parseDumpDetails(dump(MHFU, built.quest).detailsText), ...found };
   }
 
   return { questSize, build, dump, message, gameName, banner, readSets, readDetails };

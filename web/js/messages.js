@@ -14,13 +14,15 @@ export const KIND_WARNING = 0;
 export const KIND_SKIPPED_SLOT = 1;
 
 // The lines for `diagnostics` (each {source, kind, line, slot, text}, the
-// text as bytes), the files named by `names[source]`.
-export function diagnosticLines(diagnostics, names) {
+// text as bytes), the files named by `names[source]`; `dropped[source]`
+// more warnings of a file came after those given.
+export function diagnosticLines(diagnostics, names, dropped = [0, 0, 0]) {
   const lines = [];
   let current = -1;
   let shown = 0;
   let hidden = 0;
   const finish = () => {
+    if (current >= 0) hidden += dropped[current];
     if (current >= 0 && hidden > 0) lines.push(`${names[current]}: warning: ${hidden} more warnings not shown`);
     shown = 0;
     hidden = 0;
@@ -41,6 +43,8 @@ export function diagnosticLines(diagnostics, names) {
     }
   }
   finish();
+  // A file whose warnings were all dropped (none can be: at least the
+  // first ones are given) would need its own summary here.
   return lines;
 }
 
