@@ -264,8 +264,8 @@ function renderSlot(index) {
   renderItems();
   body.append(items);
   body.hidden = !set.used;
-  return el('details', { class: 'slot', open: index === 0 || set.used },
-    el('summary', {}, `Set ${index + 1}${set.used ? '' : ' (unused)'}`),
+  return el('fieldset', { class: 'slot' },
+    el('legend', {}, `Set ${index + 1}`),
     el('div', { class: 'row' }, used, el('label', { for: usedId }, `Set ${index + 1} is used`)),
     body);
 }
@@ -326,12 +326,14 @@ function numberField(key, name, hint, parse, show) {
 
 function renderDetails() {
   const fields = [textField(TEXT_FIELDS[0])];
-  fields.push(numberField('temps', 'Time (minutes)', (v) => {
+  const numbers = el('div', { class: 'numbers' });
+  fields.push(numbers);
+  numbers.append(numberField('temps', 'Time (minutes)', (v) => {
     const stored = storedValue(Math.imul(v, 1800), 3);
     return `Stored as ${v} × 1800 = ${stored} in three bytes${storedValue(Math.imul(v, 1800), 4) !== stored ? ' (cut to its low 24 bits)' : ''}.`;
   }, parseInteger, String));
-  fields.push(numberField('monstre', 'Monster (hexadecimal)', (v) => `Stored as the byte ${storedValue(v, 1).toString(16)} (${storedValue(v, 1)}) at four places.`, parseHex, (v) => (v >>> 0).toString(16)));
-  fields.push(numberField('etoiles', 'Stars', (v) => `Stored as ${storedValue(v, 1)} in one byte.`, parseInteger, String));
+  numbers.append(numberField('monstre', 'Monster (hexadecimal)', (v) => `Stored as the byte ${storedValue(v, 1).toString(16)} (${storedValue(v, 1)}) at four places.`, parseHex, (v) => (v >>> 0).toString(16)));
+  numbers.append(numberField('etoiles', 'Stars', (v) => `Stored as ${storedValue(v, 1)} in one byte.`, parseInteger, String));
   for (const f of TEXT_FIELDS.slice(1)) fields.push(textField(f));
   $('details').replaceChildren(...fields);
 }
@@ -420,7 +422,7 @@ async function openQuest(file) {
   showText($('details-text'), 'details-text-note', state.detailsBytes);
   keep();
   await Promise.all([readSetText(true), readDetailsText(true)]);
-  $('transcript').textContent = diagnosticLines(r.diagnostics, names).map((l) => l + '\n').join('');
+  $('transcript').textContent = diagnosticLines(r.diagnostics, names, r.dropped).map((l) => l + '\n').join('');
   note(`Opened ${file.name}; it is the template now.`);
 }
 
@@ -459,7 +461,7 @@ async function build() {
     const size = await core.questSize(game);
     const tpl = state.template.bytes;
     const r = await core.build(game, tpl.subarray(0, size), state.setBytes, state.detailsBytes);
-    const lines = diagnosticLines(r.diagnostics, [state.setName, state.detailsName, '']);
+    const lines = diagnosticLines(r.diagnostics, [state.setName, state.detailsName, ''], r.dropped);
     out += lines.map((l) => l + '\n').join('');
     if (r.status !== OK) {
       out += await core.message(r.status, game, outName);

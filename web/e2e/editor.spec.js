@@ -1,0 +1,265 @@
+// The editor as a player uses it: the one file copied alone into an empty
+// folder and opened from file:// in Chromium, driven through its
+// accessible names only, every result compared with the native zelvik.
+// Needs the web build (ZELVIK_EDITOR, default ../build-web/zelvik-editor.html)
+// and the native one (ZELVIK_BINARY, ZELVIK_DUMP_BINARY, default ../build/).
+import { test, expect } from '@playwright/test';
+import AxeBuilder from '@axe-core/playwright';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const editor = resolve(process.env.ZELVIK_EDITOR || join(here, '../../build-web/zelvik-editor.html'));
+const zelvik = resolve(process.env.ZELVIK_BINARY || join(here, '../../build/zelvik'));
+const zelvikDump = resolve(process.env.ZELVIK_DUMP_BINARY || join(here, '../../build/zelvik-dump'));
+const shots = resolve(process.env.ZELVIK_SCREENSHOTS || dirname(editor));
+const examples = join(here, '../../examples');
+
+for (const f of [editor, zelvik, zelvikDump]) {
+  if (!existsSync(f)) throw new Error(`${f} is missing: build the editor and the native programs first (see README)`);
+}
+
+function pattern(size, seed) {
+  const b = Buffer.alloc(size);
+  let x = seed * 2654435761 + 1;
+  for (let i = 0; i < size; i++) {
+    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
+    b[i] = 1 + ((x >>> 16) % 255);
+  }
+  return b;
+}
+
+// zelvik run natively: what it prints (both streams, in order) and the
+// quest file it makes.
+function native(flag, template, sets, details, setName = 'sets.txt', detailsName = 'quest.txt') {
+  const dir = mkdtempSync(join(tmpdir(), 'zelvik-e2e-'));
+  try {
+    mkdirSync(join(dir, 'template'));
+    writeFileSync(join(dir, 'template', flag === '-3' ? 'template.bin' : 'template_mhfu.bin'), template);
+    writeFileSync(join(dir, setName), sets);
+    writeFileSync(join(dir, detailsName), details);
+    const run = spawnSync('/bin/sh', ['-c', `"$0" ${flag} quest.pat "$1" "$2" 2>&1`, zelvik, setName, detailsName], { cwd: dir });
+    const out = join(dir, 'quest.pat');
+    return { out: run.stdout.toString('utf8'), quest: existsSync(out) ? readFileSync(out) : null };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+let folder;
+test.beforeAll(() => {
+  folder = mkdtempSync(join(tmpdir(), 'zelvik-editor-'));
+  copyFileSync(editor, join(folder, 'zelvik-editor.html'));
+});
+test.afterAll(() => rmSync(folder, { recursive: true, force: true }));
+
+// Opens the editor, counting every request it makes past its own file.
+async function open(page) {
+  const requests = [];
+  const errors = [];
+  page.on('request', (r) => requests.push(r.url()));
+  page.on('pageerror', (e) => errors.push(e.message));
+  const url = pathToFileURL(join(folder, 'zelvik-editor.html')).href;
+  await page.goto(url);
+  await expect(page.locator('body[data-ready=true]')).toHaveCount(1);
+  return { requests: () => requests.filter((u) => u !== url), errors };
+}
+
+const file = (name, bytes) => ({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) });
+
+async function choose(page, label, name, bytes) {
+  await page.getByLabel(label, { exact: true }).setInputFiles(file(name, bytes));
+}
+
+async function build(page) {
+  const download = page.waitForEvent('download');
+  await page.getByRole('button', { name: 'Build', exact: true }).click();
+  const d = await download;
+  return { name: d.suggestedFilename(), bytes: readFileSync(await d.path()) };
+}
+
+async function save(page, button) {
+  const download = page.waitForEvent('download');
+  await page.getByRole('button', { name: button, exact: true }).click();
+  const d = await download;
+  return { name: d.suggestedFilename(), bytes: readFileSync(await d.path()) };
+}
+
+const transcript = (page) => page.getByRole('region', { name: 'Messages' }).locator('pre');
+
+// The messages of the last run, exactly as zelvik prints them.
+async function expectMessages(page, text, what = '') {
+  await expect.poll(() => transcript(page).textContent(), { message: what }).toBe(text);
+}
+
+test('forms, then Build, give what zelvik builds from the saved texts, both games', async ({ page }) => {
+  const { errors } = await open(page);
+  for (const [game, flag] of [['MHP3rd', '-3'], ['MHFU', '-U']]) {
+    const template = pattern(6000, flag === '-3' ? 1 : 2);
+    await page.getByLabel('Game', { exact: true }).selectOption(game);
+    await choose(page, 'Template', `tpl ${game}.bin`, template);
+    await expect(page.locator('#template-info')).toContainText(`tpl ${game}.bin, 6,000 bytes`);
+    await page.getByLabel('Set 2 is used').check();
+    const slot = page.locator('fieldset.slot').nth(1);
+    await slot.getByLabel('Chest 1', { exact: true }).fill('65536');
+    await expect(slot.getByText('65536 is stored as 0')).toBeVisible();
+    await slot.getByLabel('Weapon 1', { exact: true }).fill('300');
+    await slot.getByRole('button', { name: 'Add an item' }).click();
+    await slot.getByLabel('Item 1', { exact: true }).fill('77');
+    await slot.getByLabel('Quantity 1', { exact: true }).fill('3');
+    await page.getByLabel('Title', { exact: true }).fill('Zoë trains é');
+    await page.getByLabel('Time (minutes)').fill('50');
+    await page.getByLabel('Monster (hexadecimal)').fill('1f');
+    await page.getByLabel('Description', { exact: true }).fill('two\nlines');
+    const quest = await build(page);
+    const sets = await save(page, 'Save set file');
+    const details = await save(page, 'Save details file');
+    const want = native(flag, template, sets.bytes, details.bytes);
+    expect(quest.name).toBe('quest.pat');
+    expect(quest.bytes.equals(want.quest)).toBe(true);
+    await expectMessages(page, want.out);
+  }
+  expect(errors).toEqual([]);
+});
+
+// Files chosen as they are, with awkward bytes and names: the page builds
+// what zelvik builds, and says what zelvik says.
+const awkward = [
+  ['the bundled examples', readFileSync(join(examples, 'sets.txt')), readFileSync(join(examples, 'quest.txt'))],
+  ['CR LF and Ctrl-Z', Buffer.from('2\r\nBEGIN SET:\r\nTORSE:\r\n1 2 3 4 5\r\n\x1a'), Buffer.from('TITLE:\r\nAb\x1aC\r\n')],
+  ['NUL bytes', Buffer.from('1\nBEGIN\0SET:\n'), Buffer.from('TITLE:\n\0AB\nCLIENT:\nx\0y\n')],
+  ['long lines', Buffer.from('1\n' + 'x'.repeat(500) + '\n'), Buffer.from('TITLE:\n' + 'T'.repeat(200) + '\nDESCRIPTION:\n' + 'd'.repeat(400))],
+  ['bytes outside UTF-8', Buffer.from([0x31, 0x0a, 0x42, 0x82, 0xa0, 0x0a]), Buffer.from([0x54, 0x49, 0x54, 0x4c, 0x45, 0x3a, 0x0a, 0xe9, 0x0a, 0xff, 0x0a])],
+  ['more than five sets', Buffer.from('7\n'), Buffer.from('TITLE:\nx\n')],
+  ['a flood of warnings', Buffer.from('0\n'), Buffer.from('line\n'.repeat(120))],
+];
+
+test('awkward files chosen as they are build as zelvik builds them', async ({ page }) => {
+  await open(page);
+  const template = pattern(4000, 3);
+  await page.getByLabel('Game', { exact: true }).selectOption('MHFU');
+  await choose(page, 'Template', 'template.bin', template);
+  for (const [name, sets, details] of awkward) {
+    await choose(page, 'Set file', 'Séts à.txt', sets);
+    await choose(page, 'Details file', 'Détails.txt', details);
+    const want = native('-U', template, sets, details, 'Séts à.txt', 'Détails.txt');
+    if (want.quest) {
+      const got = await build(page);
+      expect(got.bytes.equals(want.quest), name).toBe(true);
+    } else {
+      await page.getByRole('button', { name: 'Build', exact: true }).click();
+    }
+    await expectMessages(page, want.out, name);
+  }
+});
+
+test('a quest file opened builds again into the same bytes, and its saved texts too', async ({ page }) => {
+  await open(page);
+  const template = pattern(5000, 4);
+  const made = native('-3', template, readFileSync(join(examples, 'sets.txt')), Buffer.from([
+    ...Buffer.from('TITLE:\nQ'), 0xe9, 0x82, ...Buffer.from('\nCLIENT:\nGuild\n')]));
+  await page.getByLabel('Game', { exact: true }).selectOption('MHP3rd');
+  await choose(page, 'Quest file', 'Quête.pat', made.quest);
+  await expect(page.getByLabel('Title', { exact: true })).toHaveValue('Q\ufffd');
+  const again = await build(page);
+  expect(again.name).toBe('Quête.pat');
+  expect(again.bytes.equals(made.quest)).toBe(true);
+  const sets = await save(page, 'Save set file');
+  const details = await save(page, 'Save details file');
+  expect(native('-3', made.quest, sets.bytes, details.bytes).quest.equals(made.quest)).toBe(true);
+  // A text whose bytes are no UTF-8 keeps them until it is changed.
+  await page.getByLabel('Title', { exact: true }).fill('New');
+  const changed = await build(page);
+  expect(changed.bytes.subarray(224, 228).equals(Buffer.from('New\0'))).toBe(true);
+});
+
+test('bad inputs get a message on the page', async ({ page }) => {
+  const { errors } = await open(page);
+  await page.getByRole('button', { name: 'Build', exact: true }).click();
+  await expectMessages(page, '---- MHP3rd Training Quest---- \n\nFichier template/template.bin inexistant\n');
+  await expect(page.getByRole('status')).toContainText('Choose the template first');
+
+  await choose(page, 'Quest file', 'short.pat', pattern(100, 5));
+  await expectMessages(page, 'zelvik-dump: short.pat is too short for an MHP3rd quest file: 100 bytes, at least 2125 needed\n');
+
+  // 100 MB of details: read in the core's worker, the page answering meanwhile.
+  await choose(page, 'Template', 'template.bin', pattern(3000, 6));
+  const big = Buffer.alloc(100 << 20, 'a');
+  for (let i = 80; i < big.length; i += 81) big[i] = 10;
+  // (Playwright takes a file this large by its path.)
+  writeFileSync(join(folder, 'big.txt'), big);
+  await page.getByLabel('Details file', { exact: true }).setInputFiles(join(folder, 'big.txt'));
+  await expect(page.getByRole('status')).toContainText('Details file: big.txt', { timeout: 60000 });
+  const quest = await build(page);
+  expect(quest.bytes.length).toBe(3000);
+  const want = native('-3', pattern(3000, 6), Buffer.from('0\n'), big, 'sets.txt', 'big.txt');
+  expect(quest.bytes.equals(want.quest)).toBe(true);
+  await expectMessages(page, want.out);
+  expect(errors).toEqual([]);
+});
+
+test('markup in files and names is shown as text', async ({ page }) => {
+  await open(page);
+  const evil = '<img src=x onerror=alert(1)><b>bold</b>';
+  await choose(page, 'Template', `${evil}.bin`, pattern(3000, 7));
+  await choose(page, 'Set file', `${evil}.txt`, Buffer.from(`1\n${evil}\n`));
+  await choose(page, 'Details file', 'd.txt', Buffer.from(`TITLE:\n${evil}\n`));
+  await build(page);
+  await expect(transcript(page)).toContainText(`${evil}.txt:2: warning: set 1 does not begin`);
+  await expect(page.locator('#template-info')).toContainText(evil);
+  await expect(page.locator('b, img')).toHaveCount(0);
+});
+
+test('no request leaves the page and axe finds nothing, at 360 px and at 1280 px', async ({ page }) => {
+  const { requests } = await open(page);
+  await choose(page, 'Set file', 'sets.txt', readFileSync(join(examples, 'sets.txt')));
+  await choose(page, 'Details file', 'quest.txt', readFileSync(join(examples, 'quest.txt')));
+  for (const width of [360, 1280]) {
+    await page.setViewportSize({ width, height: 900 });
+    expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(width);
+    const results = await new AxeBuilder({ page }).analyze();
+    expect(results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`)).toEqual([]);
+    await page.screenshot({ path: join(shots, `editor-${width}.png`), fullPage: true });
+  }
+  // Only the page's own core worker, made in memory.
+  expect(requests().filter((u) => !u.startsWith('blob:'))).toEqual([]);
+});
+
+test('the work survives a reload, and Clear all work clears it', async ({ page }) => {
+  await open(page);
+  await page.getByLabel('Game', { exact: true }).selectOption('MHFU');
+  await choose(page, 'Set file', 'mine.txt', readFileSync(join(examples, 'sets.txt')));
+  await page.getByLabel('Title', { exact: true }).fill('Kept');
+  await page.reload();
+  await expect(page.locator('body[data-ready=true]')).toHaveCount(1);
+  await expect(page.getByLabel('Game', { exact: true })).toHaveValue('1');
+  await expect(page.getByLabel('Title', { exact: true })).toHaveValue('Kept');
+  await expect(page.locator('#setfile-info')).toContainText('mine.txt');
+  await expect(page.getByLabel('Set 1 is used')).toBeChecked();
+  await page.getByRole('button', { name: 'Clear all work' }).click();
+  await expect(page.getByLabel('Title', { exact: true })).toHaveValue('');
+  await page.reload();
+  await expect(page.locator('body[data-ready=true]')).toHaveCount(1);
+  await expect(page.getByLabel('Set 1 is used')).not.toBeChecked();
+});
+
+test('the keyboard alone reaches Build, and the text view leads to a warning\'s line', async ({ page }) => {
+  await open(page);
+  await choose(page, 'Template', 'template.bin', pattern(3000, 8));
+  await page.getByLabel('Sets as text').fill('1\nBEGIN SET:\nTORSE:\n1 2 x\n');
+  const warning = page.getByRole('button', { name: /^Line 4: TORSE: value 3 of 5 is not a number/ });
+  await expect(warning).toBeVisible();
+  await warning.focus();
+  await page.keyboard.press('Enter');
+  expect(await page.evaluate(() => {
+    const t = document.activeElement;
+    return t.value.slice(t.selectionStart, t.selectionEnd);
+  })).toBe('1 2 x');
+  await page.getByRole('button', { name: 'Build', exact: true }).focus();
+  const download = page.waitForEvent('download');
+  await page.keyboard.press('Enter');
+  expect((await download).suggestedFilename()).toBe('quest.pat');
+});
