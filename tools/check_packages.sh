@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the packages and checks what they hold: the .tar.gz and the .deb
-# from a Linux build, the .zip from a Windows build; then unpacks the .deb
-# into a scratch folder, runs its programs and reads its man pages.
+# from a Linux build, the .zip from a Windows build, each with the editor
+# page of the web build; then unpacks the .deb into a scratch folder, runs
+# its programs and reads its man pages.
 #   check_packages.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
 set -euo pipefail
 linux=$(cd "$1" && pwd)
@@ -29,7 +30,7 @@ echo "== zelvik-$version-Linux.tar.gz"
 echo "$tgz"
 expect "$tgz" bin/zelvik bin/zelvik-dump share/man/man1/zelvik.1 share/man/man1/zelvik-dump.1 \
   share/doc/zelvik/README.md share/doc/zelvik/LICENSE share/doc/zelvik/examples/sets.txt \
-  share/doc/zelvik/examples/quest.txt
+  share/doc/zelvik/examples/quest.txt share/zelvik/zelvik-editor.html
 
 deb=$(ls "$linux"/zelvik_"$version"_*.deb)
 echo "== $(basename "$deb")"
@@ -39,7 +40,8 @@ for field in "Package: zelvik" "Version: $version" "Section: utils" "Maintainer:
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 expect "$contents" usr/bin/zelvik usr/bin/zelvik-dump usr/share/man/man1/zelvik.1 \
-  usr/share/man/man1/zelvik-dump.1 usr/share/doc/zelvik/LICENSE usr/share/doc/zelvik/README.md
+  usr/share/man/man1/zelvik-dump.1 usr/share/doc/zelvik/LICENSE usr/share/doc/zelvik/README.md \
+  usr/share/zelvik/zelvik-editor.html
 
 # The unpacked package works as installed.
 dpkg-deb -x "$deb" "$scratch/root"
@@ -61,7 +63,7 @@ if [ -n "$windows" ]; then
   echo "$zip"
   # No folder around the files: unpacked beside a template folder, the
   # programs find it.
-  for path in zelvik.exe zelvik-dump.exe README.md LICENSE examples/sets.txt examples/quest.txt; do
+  for path in zelvik.exe zelvik-dump.exe README.md LICENSE examples/sets.txt examples/quest.txt zelvik-editor.html; do
     grep -qx "$path" <<<"$zip" || { echo "missing at the top of the .zip: $path"; failed=1; }
   done
 fi
