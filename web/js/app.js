@@ -340,68 +340,52 @@ function renderDetails() {
 
 // --- Files ------------------------------------------------------------
 
+// A chosen file's bytes, or null with a note when it cannot be read.
 async function readFile(file) {
-  return new Uint8Array(await file.arrayBuffer());
+  try {
+    return new Uint8Array(await file.arrayBuffer());
+  } catch {
+    note(`${file.name} cannot be read.`, true);
+    return null;
+  }
 }
 
 async function chooseTemplate(file) {
-  try {
-    state.template = { name: file.name, bytes: await readFile(file) };
-  } catch {
-    note(`${file.name} cannot be read.`, true);
-    return;
-  }
+  const bytes = await readFile(file);
+  if (bytes === null) return;
+  state.template = { name: file.name, bytes };
   state.templateName = file.name;
-  state.templateSize = state.template.bytes.length;
+  state.templateSize = bytes.length;
   showTemplate();
   keep();
   note(`Template: ${file.name}.`);
 }
 
-async function chooseSetFile(file) {
-  let bytes;
-  try {
-    bytes = await readFile(file);
-  } catch {
-    note(`${file.name} cannot be read.`, true);
-    return;
-  }
-  state.setName = file.name;
-  state.setBytes = bytes;
-  showTemplate();
-  showText($('sets-text'), 'sets-text-note', bytes);
-  keep();
-  await readSetText(true);
-  note(`Set file: ${file.name}.`);
-}
+// A set file or a details file: its text, read by the core, fills the
+// forms it holds.
+const TEXTS = {
+  sets: { name: 'setName', bytes: 'setBytes', area: 'sets-text', said: 'Set file', read: () => readSetText(true) },
+  details: { name: 'detailsName', bytes: 'detailsBytes', area: 'details-text', said: 'Details file', read: () => readDetailsText(true) },
+};
 
-async function chooseDetailsFile(file) {
-  let bytes;
-  try {
-    bytes = await readFile(file);
-  } catch {
-    note(`${file.name} cannot be read.`, true);
-    return;
-  }
-  state.detailsName = file.name;
-  state.detailsBytes = bytes;
+async function chooseText(which, file) {
+  const t = TEXTS[which];
+  const bytes = await readFile(file);
+  if (bytes === null) return;
+  state[t.name] = file.name;
+  state[t.bytes] = bytes;
   showTemplate();
-  showText($('details-text'), 'details-text-note', bytes);
+  showText($(t.area), `${t.area}-note`, bytes);
   keep();
-  await readDetailsText(true);
-  note(`Details file: ${file.name}.`);
+  await t.read();
+  note(`${t.said}: ${file.name}.`);
 }
 
 // A quest file fills the forms through the read-back, and becomes the
 // template, so that building it again without a change gives its bytes.
 async function openQuest(file) {
-  let bytes;
-  try {
-    bytes = await readFile(file);
-  } catch {
-    note(`${file.name} cannot be read.`, true);
-    return;
-  }
+  const bytes = await readFile(file);
+  if (bytes === null) return;
   const r = await core.dump(state.game, bytes);
   const names = ['', '', file.name];
   if (r.status !== OK) {
@@ -544,8 +528,8 @@ export async function start() {
   });
   wireDrop('template-drop', $('template'), guard(chooseTemplate));
   wireDrop('quest-drop', $('quest'), guard(openQuest));
-  wireDrop('sets-drop', $('setfile'), guard(chooseSetFile));
-  wireDrop('details-drop', $('detailsfile'), guard(chooseDetailsFile));
+  wireDrop('sets-drop', $('setfile'), guard((f) => chooseText('sets', f)));
+  wireDrop('details-drop', $('detailsfile'), guard((f) => chooseText('details', f)));
   $('build').addEventListener('click', guard(build));
   $('save-sets').addEventListener('click', () => download(state.setBytes, state.setName, 'text/plain'));
   $('save-details').addEventListener('click', () => download(state.detailsBytes, state.detailsName, 'text/plain'));

@@ -146,3 +146,19 @@ test('no state is carried from one build to the next, a failed one included', { 
   assert.deepEqual(again.quest, first.quest);
   assert.deepEqual(again.diagnostics, first.diagnostics);
 });
+
+// A module that cannot give the memory a call needs fails that call with
+// an error the page reports, and frees what it had.
+test('a call whose memory cannot be had fails as out of memory', () => {
+  const freed = [];
+  let calls = 0;
+  const m = {
+    HEAPU8: new Uint8Array(1 << 16),
+    addFunction: () => 1,
+    _zelvik_quest_size: () => 3101,
+    _malloc: () => (++calls === 3 ? 0 : 64 * calls),
+    _free: (p) => freed.push(p),
+  };
+  assert.throws(() => wrapCore(m).build(1, new Uint8Array(10), new Uint8Array(5), new Uint8Array(5)), /out of memory/);
+  assert.equal(freed.length, 6);
+});

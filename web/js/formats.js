@@ -3,6 +3,8 @@
 // layout zelvik reads, and read back from the texts that the core's
 // read-back writes (a fixed layout: every slot, every item).
 
+import { concatBytes } from './bytes.js';
+
 export const SLOTS = 5;
 export const MAX_ITEMS = 20;
 
@@ -182,11 +184,5 @@ export function formatDetails(d) {
   }
   line('DESCRIPTION:');
   if (d.description.length > 0) field('description');
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
+  return concatBytes(...parts);
 }
