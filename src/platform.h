@@ -30,6 +30,9 @@ std::vector<std::string> os_start(int argc, char** argv, const char* out_of_memo
 // (false is returned); it never ends the process.
 bool os_write_message(int stream, std::string_view text);
 
+// What a system error number (an os_output's `error`) means, for messages.
+std::string os_error_text(int error);
+
 // --- Input files -----------------------------------------------------
 
 // Opens `path` for reading. With `regular_only` the open does not wait (on
@@ -84,6 +87,11 @@ struct os_output {
   int fd = -1;
   int cleanup_slot = -1;  // its entry in the interruption cleanup
   int error = 0;          // the system's error number of a failure
+  // After a publish that can still be undone: the old file kept aside
+  // (empty when the publish made a new name), and the cleanup entry that
+  // puts it back on interruption.
+  std::string old_copy;
+  int undo_slot = -1;
 };
 
 // Checks that `path` can take a new file (its directory exists and may be
@@ -102,10 +110,20 @@ bool os_output_write(os_output& out, int64_t offset, const void* data, size_t si
 // the file it replaces had (owner, group, permission bits, attributes)
 // where the file system keeps them, closes it, renames it onto the target
 // and flushes the directory. Without `replace`, an existing target is
-// left alone and `exists` returned.
-os_status os_output_publish(os_output& out, bool replace);
+// left alone and `exists` returned. With `keep_undo`, what the target was
+// is kept until os_output_settle (an interruption, or os_output_undo,
+// puts it back), and the directory is flushed then.
+os_status os_output_publish(os_output& out, bool replace, bool keep_undo = false);
 
-// Closes and removes the temporary file, if any.
+// After a publish with keep_undo: puts back what the target was (the old
+// file, or no file). False when it could not.
+bool os_output_undo(os_output& out);
+// After a publish with keep_undo: the publish stands; what it replaced is
+// removed and the directory flushed.
+os_status os_output_settle(os_output& out);
+
+// Undoes a publish that can still be undone, closes and removes the
+// temporary file, if any.
 void os_output_abandon(os_output& out);
 
 #endif  // ZELVIK_PLATFORM_H_

@@ -4,8 +4,12 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <linux/fs.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,7 +24,9 @@
 //
 // The temporary files that exist, as paths written before each file is
 // created, so that a signal handler can remove them with nothing but
-// unlink. An entry is marked active only once its path is complete.
+// unlink. An entry is marked active only once its path is complete. An
+// entry may instead hold a file to rename back to where it stood: the old
+// file that a publish which can still be undone has kept aside.
 
 namespace {
 
@@ -30,15 +36,24 @@ constexpr size_t kCleanupPathSize = PATH_MAX + 1;
 struct cleanup_entry {
   volatile sig_atomic_t active;
   char path[kCleanupPathSize];
+  char restore[kCleanupPathSize];  // where `path` goes back to; empty to remove it
 };
 cleanup_entry g_cleanup[kCleanupSlots];
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-// Async-signal-safe: nothing but unlink.
+// Async-signal-safe: nothing but unlink and rename.
 void remove_temporary_files() {
   for (cleanup_entry& e : g_cleanup) {
-    if (e.active) unlink(e.path);
+    if (!e.active) continue;
+    if (e.restore[0] != '\0') {
+      // A kept second link of the file still in place renames as nothing:
+      // then it goes.
+      rename(e.path, e.restore);
+      unlink(e.path);
+    } else {
+      unlink(e.path);
+    }
   }
 }
 
@@ -51,11 +66,12 @@ void on_interrupt(int signal_number) {
   raise(signal_number);
 }
 
-int cleanup_take(const std::string& path) {
-  if (path.size() >= kCleanupPathSize) return -1;
+int cleanup_take(const std::string& path, const std::string& restore = "") {
+  if (path.size() >= kCleanupPathSize || restore.size() >= kCleanupPathSize) return -1;
   for (int i = 0; i < kCleanupSlots; ++i) {
     if (g_cleanup[i].active) continue;
     std::memcpy(g_cleanup[i].path, path.c_str(), path.size() + 1);
+    std::memcpy(g_cleanup[i].restore, restore.c_str(), restore.size() + 1);
     // The whole path is in place before a handler can see the entry.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     g_cleanup[i].active = 1;
@@ -144,6 +160,8 @@ bool os_write_message(int stream, std::string_view text) {
   return size == 0;
 }
 
+std::string os_error_text(int error) { return std::strerror(error); }
+
 // --- Input files -------------------------------------------------------
 
 int os_open_input(const std::string& path, bool regular_only) {
@@ -158,8 +176,13 @@ int os_open_input(const std::string& path, bool regular_only) {
     error = EISDIR;
   } else if (regular_only && !S_ISREG(st.st_mode)) {
     error = EINVAL;
-  } else if (regular_only && (fcntl(fd, F_SETFL, 0) != 0 || pread(fd, &first, 1, 0) < 0)) {
+  } else if (regular_only && fcntl(fd, F_SETFL, 0) != 0) {
     error = errno;
+  } else if (regular_only) {
+    ssize_t n;
+    while ((n = pread(fd, &first, 1, 0)) < 0 && errno == EINTR) {
+    }
+    if (n < 0) error = errno;
   }
   if (error == 0) return fd;
   close(fd);
@@ -210,16 +233,42 @@ bool os_same_name(const std::string& a, const std::string& b) { return a == b; }
 
 namespace {
 
-// Errors of a file system that keeps no owners or permission bits (FAT,
-// exFAT, some FUSE file systems): the file is still good.
-bool not_kept_here(int error) {
-  return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EINVAL;
+// True on a file system that keeps no owners or permission bits: FAT and
+// exFAT, in the kernel or through FUSE. There a refused chown or chmod
+// leaves the file as good as it can be; anywhere else it is a failure.
+bool keeps_no_owners(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  constexpr long kExfatMagic = 0x2011BAB0;
+  return fs.f_type == MSDOS_SUPER_MAGIC || fs.f_type == kExfatMagic || fs.f_type == FUSE_SUPER_MAGIC;
+}
+
+// A chown or chmod refused because the file system cannot keep what it
+// was asked to.
+bool not_kept_here(int fd, int error) {
+  if (error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP) return true;
+  return (error == EPERM || error == EINVAL) && keeps_no_owners(fd);
 }
 
 os_status failed(os_output& out, os_status status) {
   out.error = errno;
   return status;
 }
+
+// A call that an interruption may fail with EINTR, made again until it is
+// not interrupted (a hundred times at most, so that it never hangs).
+template <typename Call>
+int again(Call call) {
+  int result = -1;
+  for (int tries = 0; tries < 100; ++tries) {
+    result = call();
+    if (result == 0 || errno != EINTR) break;
+  }
+  return result;
+}
+int rename_again(const char* from, const char* to) { return again([&] { return rename(from, to); }); }
+int unlink_again(const char* path) { return again([&] { return unlink(path); }); }
+int link_again(const char* from, const char* to) { return again([&] { return link(from, to); }); }
 
 // Where a link leads, refusing one that the kernel's protected-symlinks
 // rule would not follow: in a sticky directory that everyone may write to,
@@ -255,6 +304,17 @@ uint64_t random_bits() {
   return bits;
 }
 
+// A new name for a temporary file beside `target`, its cleanup entry taken
+// (restoring to `restore` when set); -1 in `slot` when the path is too long.
+std::string temporary_name(const std::string& target, int* slot, const std::string& restore = "") {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  uint64_t bits = random_bits();
+  std::string temp = os_directory_of(target) + "/.zelvik-";
+  for (int i = 0; i < 6; ++i, bits /= 62) temp += kLetters[bits % 62];
+  *slot = cleanup_take(temp, restore);
+  return temp;
+}
+
 mode_t new_file_mode() {
   mode_t mask = umask(0);
   umask(mask);
@@ -262,25 +322,44 @@ mode_t new_file_mode() {
 }
 
 // Gives the temporary file the owner, group and permission bits of the file
-// it replaces, as far as this process and the file system allow. The
-// setuid, setgid and sticky bits only go with the owner they were set by.
+// it replaces, as far as this process and the file system allow: only a
+// privileged process gives a file away, and elsewhere the owner is ours.
+// The setuid, setgid and sticky bits only go with the owner they were set
+// by.
 bool keep_attributes(int fd, const struct stat& old) {
+  const bool privileged = geteuid() == 0;
+  // Whether this process may give the file that group: its own groups, or
+  // any for a privileged process. A refusal it must expect is no failure.
+  auto may_take_group = [&](gid_t gid) {
+    if (privileged || gid == getegid()) return true;
+    gid_t groups[NGROUPS_MAX];
+    const int n = getgroups(NGROUPS_MAX, groups);
+    for (int i = 0; i < n; ++i) {
+      if (groups[i] == gid) return true;
+    }
+    return false;
+  };
+  const bool may_chown = privileged || (old.st_uid == geteuid() && may_take_group(old.st_gid));
   if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-    if (!not_kept_here(errno)) return false;
-    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !not_kept_here(errno)) return false;
+    if (!not_kept_here(fd, errno) && !(errno == EPERM && !may_chown)) return false;
+    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !not_kept_here(fd, errno) &&
+        !(errno == EPERM && !may_take_group(old.st_gid))) {
+      return false;
+    }
   }
   struct stat now;
   if (fstat(fd, &now) != 0) return false;
   mode_t mode = old.st_mode & 07777;
   if (now.st_uid != old.st_uid) mode &= 0777;
-  return fchmod(fd, mode) == 0 || not_kept_here(errno);
+  return fchmod(fd, mode) == 0 || not_kept_here(fd, errno);
 }
 
 // Flushes the directory so that the rename survives a power cut or a card
-// pulled out; some file systems cannot flush a directory, which is fine.
+// pulled out. A file system that cannot flush a directory says so, which
+// is fine; a directory that cannot be opened is a failed flush.
 bool sync_directory(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;
+  if (fd < 0) return false;
   bool ok = fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == ENOTSUP;
   int saved = errno;
   close(fd);
@@ -288,26 +367,88 @@ bool sync_directory(const std::string& dir) {
   return ok;
 }
 
-// Publishes under the target's name only if nothing is there: a link
-// where the file system has them, else an exclusive rename, else a check.
+// Errors of a link() on a file system that has no hard links.
+bool no_hard_links(int error) {
+  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+// Publishes under the target's name only if nothing is there: an exclusive
+// rename, which leaves nothing behind; where the system has none, a link
+// and the removal of the temporary name; where the file system has no
+// links either, a check and a rename, the only way left.
 os_status publish_new(os_output& out) {
   const char* temp = out.temp_path.c_str();
   const char* target = out.target.c_str();
-  if (link(temp, target) == 0) {
-    unlink(temp);
+  const auto exclusive_rename = [&] {
+    return static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, temp, AT_FDCWD, target, 1 /* RENAME_NOREPLACE */));
+  };
+  if (again(exclusive_rename) == 0) {
     return os_status::ok;
   }
   if (errno == EEXIST) return failed(out, os_status::exists);
-  if (syscall(SYS_renameat2, AT_FDCWD, temp, AT_FDCWD, target, 1 /* RENAME_NOREPLACE */) == 0) {
-    return os_status::ok;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return failed(out, os_status::write_failed);
+  if (link_again(temp, target) == 0) {
+    if (unlink_again(temp) == 0) return os_status::ok;
+    // Two names for one file: take back the new one.
+    const int error = errno;
+    unlink_again(target);
+    errno = error;
+    return failed(out, os_status::write_failed);
   }
   if (errno == EEXIST) return failed(out, os_status::exists);
-  if (os_exists(out.target)) {
+  if (!no_hard_links(errno)) return failed(out, os_status::write_failed);
+  struct stat st;
+  if (lstat(target, &st) == 0) {
     errno = EEXIST;
     return failed(out, os_status::exists);
   }
-  if (rename(temp, target) == 0) return os_status::ok;
+  if (errno != ENOENT) return failed(out, os_status::write_failed);
+  if (rename_again(temp, target) == 0) return os_status::ok;
   return failed(out, os_status::write_failed);
+}
+
+os_status rename_failure(os_output& out) {
+  switch (errno) {
+    case EISDIR: case ENOTDIR: case EACCES: case EPERM: case EROFS:
+    case ENOENT: case EBUSY: case ENAMETOOLONG: case ELOOP:
+      return failed(out, os_status::cannot_create);
+    default:
+      return failed(out, os_status::write_failed);
+  }
+}
+
+// Replaces the target, first keeping the old file aside under a temporary
+// name (a second link to it, or, where there are no links, the file
+// itself), so that os_output_undo can put it back.
+os_status replace_keeping_old(os_output& out) {
+  int slot;
+  const std::string old_copy = temporary_name(out.target, &slot, out.target);
+  if (slot < 0) {
+    errno = ENAMETOOLONG;
+    return failed(out, os_status::write_failed);
+  }
+  const bool linked = link_again(out.target.c_str(), old_copy.c_str()) == 0;
+  if (!linked && (!no_hard_links(errno) || rename_again(out.target.c_str(), old_copy.c_str()) != 0)) {
+    cleanup_release(slot);
+    return failed(out, os_status::write_failed);
+  }
+  out.old_copy = old_copy;
+  out.undo_slot = slot;
+  if (rename_again(out.temp_path.c_str(), out.target.c_str()) != 0) {
+    const os_status st = rename_failure(out);
+    // The old file is still in place as the target, with a second name
+    // to remove; or it was moved aside and goes back.
+    if (linked) {
+      unlink_again(old_copy.c_str());
+    } else {
+      rename_again(old_copy.c_str(), out.target.c_str());
+    }
+    cleanup_release(slot);
+    out.old_copy.clear();
+    out.undo_slot = -1;
+    return st;
+  }
+  return os_status::ok;
 }
 
 }  // namespace
@@ -341,13 +482,8 @@ os_status os_output_begin(os_output& out, const std::string& path) {
     break;
   }
   out.target = target;
-  const std::string dir = os_directory_of(target) + "/";
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    uint64_t bits = random_bits();
-    std::string temp = dir + ".zelvik-";
-    for (int i = 0; i < 6; ++i, bits /= 62) temp += kLetters[bits % 62];
-    out.cleanup_slot = cleanup_take(temp);
+    const std::string temp = temporary_name(target, &out.cleanup_slot);
     if (out.cleanup_slot < 0) {
       errno = ENAMETOOLONG;
       return failed(out, os_status::cannot_create);
@@ -368,8 +504,9 @@ os_status os_output_begin(os_output& out, const std::string& path) {
 static bool write_all(int fd, const unsigned char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;  // a write that makes no progress never will
       return false;
     }
     data += n;
@@ -409,9 +546,9 @@ bool os_output_write(os_output& out, int64_t offset, const void* data, size_t si
   auto* bytes = static_cast<const unsigned char*>(data);
   while (size > 0) {
     ssize_t n = pwrite(out.fd, bytes, size, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      out.error = errno;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      out.error = n == 0 ? EIO : errno;  // a write that makes no progress never will
       return false;
     }
     bytes += n;
@@ -421,45 +558,89 @@ bool os_output_write(os_output& out, int64_t offset, const void* data, size_t si
   return true;
 }
 
-os_status os_output_publish(os_output& out, bool replace) {
+os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
   struct stat old;
-  const bool exists = stat(out.target.c_str(), &old) == 0;
+  bool exists = true;
+  if (stat(out.target.c_str(), &old) != 0) {
+    // Only a file that is not there is no file: any other failure leaves
+    // unknown what the new file should take from it.
+    if (errno != ENOENT) return failed(out, os_status::write_failed);
+    exists = false;
+  }
   if (exists && !replace) {
     errno = EEXIST;
     return failed(out, os_status::exists);
   }
   if (exists ? !keep_attributes(out.fd, old)
-             : fchmod(out.fd, new_file_mode()) != 0 && !not_kept_here(errno)) {
+             : fchmod(out.fd, new_file_mode()) != 0 && !not_kept_here(out.fd, errno)) {
     return failed(out, os_status::write_failed);
   }
-  if (fsync(out.fd) != 0) return failed(out, os_status::write_failed);
+  if (again([&] { return fsync(out.fd); }) != 0) return failed(out, os_status::write_failed);
   int fd = out.fd;
   out.fd = -1;
   if (close(fd) != 0) return failed(out, os_status::write_failed);
-  if (replace) {
-    if (rename(out.temp_path.c_str(), out.target.c_str()) != 0) {
-      switch (errno) {
-        case EISDIR: case ENOTDIR: case EACCES: case EPERM: case EROFS:
-        case ENOENT: case EBUSY: case ENAMETOOLONG: case ELOOP:
-          return failed(out, os_status::cannot_create);
-        default:
-          return failed(out, os_status::write_failed);
-      }
+  if (!replace) {
+    // Taken back by an undo: the name this publish makes.
+    if (keep_undo && (out.undo_slot = cleanup_take(out.target)) < 0) {
+      errno = ENAMETOOLONG;
+      return failed(out, os_status::write_failed);
     }
-  } else if (os_status st = publish_new(out); st != os_status::ok) {
-    return st;
+    if (os_status st = publish_new(out); st != os_status::ok) {
+      cleanup_release(out.undo_slot);
+      out.undo_slot = -1;
+      return st;
+    }
+  } else if (keep_undo && exists) {
+    if (os_status st = replace_keeping_old(out); st != os_status::ok) return st;
+  } else {
+    if (keep_undo && (out.undo_slot = cleanup_take(out.target)) < 0) {
+      errno = ENAMETOOLONG;
+      return failed(out, os_status::write_failed);
+    }
+    if (rename_again(out.temp_path.c_str(), out.target.c_str()) != 0) {
+      cleanup_release(out.undo_slot);
+      out.undo_slot = -1;
+      return rename_failure(out);
+    }
   }
   cleanup_release(out.cleanup_slot);
   out.cleanup_slot = -1;
   out.temp_path.clear();
+  if (keep_undo) return os_status::ok;
   if (!sync_directory(os_directory_of(out.target))) return failed(out, os_status::write_failed);
   return os_status::ok;
 }
 
+bool os_output_undo(os_output& out) {
+  if (out.undo_slot < 0) return true;
+  const bool ok = out.old_copy.empty() ? unlink_again(out.target.c_str()) == 0
+                                       : rename_again(out.old_copy.c_str(), out.target.c_str()) == 0;
+  cleanup_release(out.undo_slot);
+  out.undo_slot = -1;
+  out.old_copy.clear();
+  return ok && sync_directory(os_directory_of(out.target));
+}
+
+os_status os_output_settle(os_output& out) {
+  if (out.undo_slot < 0) return os_status::ok;
+  // The old file kept aside goes; a removal that fails is tried once more
+  // before it is reported.
+  const bool removed =
+      out.old_copy.empty() || unlink_again(out.old_copy.c_str()) == 0 || unlink_again(out.old_copy.c_str()) == 0;
+  const int error = errno;
+  cleanup_release(out.undo_slot);
+  out.undo_slot = -1;
+  out.old_copy.clear();
+  errno = error;
+  if (!removed || !sync_directory(os_directory_of(out.target))) return failed(out, os_status::write_failed);
+  return os_status::ok;
+}
+
 void os_output_abandon(os_output& out) {
+  os_output_undo(out);
   if (out.fd >= 0) close(out.fd);
   out.fd = -1;
-  if (!out.temp_path.empty()) unlink(out.temp_path.c_str());
+  if (!out.temp_path.empty()) unlink_again(out.temp_path.c_str());
   out.temp_path.clear();
   cleanup_release(out.cleanup_slot);
   out.cleanup_slot = -1;

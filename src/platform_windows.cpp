@@ -406,7 +406,16 @@ bool os_output_write(os_output& out, int64_t offset, const void* data, size_t si
   return true;
 }
 
-os_status os_output_publish(os_output& out, bool replace) {
+// A name beside `target` for the old file a publish keeps aside.
+static std::wstring aside_name(const std::wstring& target) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  uint64_t bits = random_bits();
+  std::wstring name = target.substr(0, target.find_last_of(L'\\') + 1) + L".zelvik-";
+  for (int i = 0; i < 6; ++i, bits /= 62) name += static_cast<wchar_t>(kLetters[bits % 62]);
+  return name;
+}
+
+os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
   if (!FlushFileBuffers(handle_of(out.fd))) return failed(out, os_status::write_failed, GetLastError());
   const int fd = out.fd;
   out.fd = -1;
@@ -418,15 +427,20 @@ os_status os_output_publish(os_output& out, bool replace) {
     const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (exists && !replace) return failed(out, os_status::exists, ERROR_FILE_EXISTS);
     // ReplaceFile gives the new file the old one's attributes and access
-    // rights; a new name is made with a move that reaches the disk before
-    // it returns.
-    const bool done = exists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                            nullptr, nullptr) != 0
+    // rights, and keeps the old file aside when a publish may be undone; a
+    // new name is made with a move that reaches the disk before it returns.
+    const std::wstring aside = exists && keep_undo ? aside_name(target) : L"";
+    const bool done = exists ? ReplaceFileW(target.c_str(), temp.c_str(), aside.empty() ? nullptr : aside.c_str(),
+                                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
                              : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
     if (done) {
       cleanup_release(out.cleanup_slot);
       out.cleanup_slot = -1;
       out.temp_path.clear();
+      if (keep_undo) {
+        out.old_copy = narrow(aside);
+        out.undo_slot = 0;
+      }
       return os_status::ok;
     }
     error = GetLastError();
@@ -442,7 +456,37 @@ os_status os_output_publish(os_output& out, bool replace) {
   return failed(out, os_status::write_failed, error);
 }
 
+bool os_output_undo(os_output& out) {
+  if (out.undo_slot < 0) return true;
+  const std::wstring target = widen(out.target);
+  const bool ok = out.old_copy.empty()
+                      ? DeleteFileW(target.c_str()) != 0
+                      : MoveFileExW(widen(out.old_copy).c_str(), target.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  out.undo_slot = -1;
+  out.old_copy.clear();
+  return ok;
+}
+
+os_status os_output_settle(os_output& out) {
+  if (out.undo_slot < 0) return os_status::ok;
+  const bool removed = out.old_copy.empty() || DeleteFileW(widen(out.old_copy).c_str()) != 0;
+  const DWORD error = GetLastError();
+  out.undo_slot = -1;
+  out.old_copy.clear();
+  return removed ? os_status::ok : failed(out, os_status::write_failed, error);
+}
+
+std::string os_error_text(int error) {
+  wchar_t text[512];
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(error), MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, 512, nullptr);
+  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L'.')) --n;
+  return n > 0 ? narrow(std::wstring(text, n)) : "error " + std::to_string(error);
+}
+
 void os_output_abandon(os_output& out) {
+  os_output_undo(out);
   if (out.fd >= 0) _close(out.fd);
   out.fd = -1;
   if (!out.temp_path.empty()) DeleteFileW(widen(out.temp_path).c_str());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "test_support.h"
@@ -179,10 +180,12 @@ TEST(QuestDump, ErrorsWriteNothing) {
   std::filesystem::create_directory(dir / "full");
   run_result failed = run_dump(dir, {"-U", "ok.pat", "-", "no/such/dir/d"});
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.err, "zelvik-dump: cannot write no/such/dir/d\n");
+  // The reason is the system's own words.
+  EXPECT_TRUE(std::regex_match(failed.err, std::regex("zelvik-dump: cannot write no/such/dir/d: [A-Za-z].*\n")))
+      << failed.err;
   failed = run_dump(dir, {"-U", "-f", "ok.pat", "-", "full"});
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.err, "zelvik-dump: cannot write full\n");
+  EXPECT_TRUE(std::regex_match(failed.err, std::regex("zelvik-dump: cannot write full: [A-Za-z].*\n"))) << failed.err;
   EXPECT_TRUE(std::filesystem::is_directory(dir / "full"));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"full", "ok.pat", "old.set", "short3.pat", "shortU.pat"}));
 

@@ -133,9 +133,13 @@ std::string pattern_bytes(size_t size, unsigned seed) {
 
 void install_templates(const scratch_dir& dir, const std::string& mhp3rd,
                        const std::string& mhfu) {
-  fs::create_directories(to_path(dir / "template"));
-  write_file(dir / "template/template.bin", mhp3rd);
-  write_file(dir / "template/template_mhfu.bin", mhfu);
+  install_templates_at(dir.path, mhp3rd, mhfu);
+}
+
+void install_templates_at(const std::string& dir, const std::string& mhp3rd, const std::string& mhfu) {
+  fs::create_directories(to_path(dir + "/template"));
+  write_file(dir + "/template/template.bin", mhp3rd);
+  write_file(dir + "/template/template_mhfu.bin", mhfu);
 }
 
 #if defined(_WIN32)

@@ -49,6 +49,7 @@ std::string pattern_bytes(size_t size, unsigned seed);
 // Puts template/template.bin and template/template_mhfu.bin into `dir`.
 void install_templates(const scratch_dir& dir, const std::string& mhp3rd,
                        const std::string& mhfu);
+void install_templates_at(const std::string& dir, const std::string& mhp3rd, const std::string& mhfu);
 
 struct run_result {
   int status = -1;  // exit status as the shell shows it, 128 + signal if killed

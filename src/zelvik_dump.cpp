@@ -70,26 +70,55 @@ bool same_place(const std::string& a, const std::string& b) {
          same_file(os_file_id(os_directory_of(a)), os_file_id(os_directory_of(b)));
 }
 
-// Writes `text` to `path` whole or not at all, or to standard output.
-bool write_text(const std::string& path, const std::string& text, bool replace, std::string& error) {
-  if (path == "-") {
-    if (os_write_message(1, text)) return true;
-    error = "cannot write to standard output";
-    return false;
-  }
+// The two texts of a dump and where they go: a file, or standard output
+// for "-".
+struct text_file {
+  const std::string* path;
+  const std::string* text;
   os_output out;
-  os_status st = os_output_begin(out, path);
-  if (st == os_status::ok) {
-    st = os_output_write(out, 0, text.data(), text.size()) ? os_output_publish(out, replace) : os_status::write_failed;
+  ~text_file() { os_output_abandon(out); }
+};
+
+std::string write_error(const std::string& path, os_status st, int error) {
+  if (st == os_status::exists) return path + " exists; use -f to replace it";
+  return "cannot write " + path + ": " + os_error_text(error);
+}
+
+// Writes both texts, all or nothing: both files are written and flushed
+// first, then put in place, each keeping what it replaced until both
+// stand; if the second cannot be put in place, or standard output cannot
+// be written, the first goes back to what it was.
+bool write_texts(text_file (&files)[2], bool replace, std::string& error) {
+  for (text_file& f : files) {
+    if (*f.path == "-") continue;
+    os_status st = os_output_begin(f.out, *f.path);
+    if (st == os_status::ok && !os_output_write(f.out, 0, f.text->data(), f.text->size())) {
+      st = os_status::write_failed;
+    }
+    if (st != os_status::ok) {
+      error = write_error(*f.path, st, f.out.error);
+      return false;
+    }
   }
-  os_output_abandon(out);
-  if (st == os_status::exists) {
-    error = path + " exists; use -f to replace it";
-    return false;
+  for (text_file& f : files) {
+    if (*f.path == "-") continue;
+    if (os_status st = os_output_publish(f.out, replace, true); st != os_status::ok) {
+      error = write_error(*f.path, st, f.out.error);
+      return false;  // the destructors put back what was published
+    }
   }
-  if (st != os_status::ok) {
-    error = "cannot write " + path;
-    return false;
+  for (text_file& f : files) {
+    if (*f.path == "-" && !os_write_message(1, *f.text)) {
+      error = "cannot write to standard output";
+      return false;
+    }
+  }
+  for (text_file& f : files) {
+    if (*f.path == "-") continue;
+    if (os_output_settle(f.out) != os_status::ok) {
+      error = write_error(*f.path, os_status::write_failed, f.out.error);
+      return false;
+    }
   }
   return true;
 }
@@ -155,8 +184,8 @@ int dump(const std::vector<std::string>& args) {
   set_text.resize(set_size);
   details_text.resize(details_size);
 
-  if (!write_text(set_path, set_text, force, error)) return fail(error);
-  if (!write_text(details_path, details_text, force, error)) return fail(error);
+  text_file files[2] = {{&set_path, &set_text, {}}, {&details_path, &details_text, {}}};
+  if (!write_texts(files, force, error)) return fail(error);
   return 0;
 }
 

@@ -1,0 +1,259 @@
+// Every system call that a build or a dump makes after start-up may fail:
+// each occurrence of each is failed in turn with each errno (strace's fault
+// injection), and every run must end by itself and be all or nothing. A run
+// that succeeds gives the right bytes, mode and owner, flushed before and
+// after it is put in place; one that fails says so and leaves every output
+// as it was and nothing behind.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+#if !defined(_WIN32)
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kErrnos[] = {"EIO", "ENOSPC", "EDQUOT", "EINTR", "EAGAIN", "EACCES", "EPERM", "EROFS", "ENOMEM"};
+
+// Calls that cannot fail, whose failure no program is written for. (The
+// kernel's brk reports a failure by returning the old break, which an
+// injected error cannot stand for.)
+bool cannot_fail(const std::string& name) {
+  static const char* const kNames[] = {"umask", "getpid", "getuid", "geteuid", "getgid", "getegid", "gettid",
+                                       "exit_group", "rt_sigreturn", "brk"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// One way of running a tool, over outputs that are new or that exist.
+struct scenario {
+  const char* name;
+  std::string program;
+  std::vector<std::string> args;
+  std::vector<std::string> outputs;
+  bool outputs_exist;
+};
+
+// What an output is: its bytes, mode and owner; `exists` false if it is not.
+struct file_state {
+  bool exists = false;
+  std::string bytes;
+  unsigned mode = 0;
+  unsigned uid = 0;
+  bool operator==(const file_state&) const = default;
+};
+
+file_state state_of(const std::string& path) {
+  file_state s;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.bytes = read_file(path);
+  s.mode = st.st_mode & 07777;
+  s.uid = st.st_uid;
+  return s;
+}
+
+// Another user's file, which others may not read: what a replaced output
+// must keep.
+constexpr unsigned kOldMode = 0640;
+unsigned old_owner() { return geteuid() == 0 ? 65534u : geteuid(); }
+
+void set_up(const scenario& sc, const std::string& dir, const std::string& quest) {
+  install_templates_at(dir, pattern_bytes(5000, 1), pattern_bytes(5000, 2));
+  write_file(dir + "/in.set", read_file(example_file("sets.txt")));
+  write_file(dir + "/in.quest", read_file(example_file("quest.txt")));
+  write_file(dir + "/q.pat", quest);
+  for (const std::string& o : sc.outputs) {
+    if (!sc.outputs_exist) continue;
+    write_file(dir + "/" + o, "earlier " + o);
+    chmod((dir + "/" + o).c_str(), kOldMode);
+    if (geteuid() == 0) chown((dir + "/" + o).c_str(), old_owner(), static_cast<gid_t>(-1));
+  }
+}
+
+// The system calls of a trace, in order, as name and first argument.
+struct call {
+  std::string name;
+  std::string first_argument;
+};
+
+std::vector<call> calls_of(const std::string& trace) {
+  static const std::regex kLine(R"(^([a-z0-9_]+)\(([^,)]*))");
+  std::vector<call> calls;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, kLine)) calls.push_back({m[1], m[2]});
+  }
+  return calls;
+}
+
+// Whether a trace shows each output flushed before it was put in place,
+// and the directory flushed after the last.
+bool flushed_around_publish(const std::string& trace) {
+  static const std::regex kPublish(R"re(^(rename|renameat2|link)\(.*"[^"]*\.zelvik-[^"]*", .*"([^"]*)".*\) +=  ?0$)re");
+  static const std::regex kSync(R"(^fsync\((\d+)\) += 0$)");
+  static const std::regex kDirectory(R"(^openat\(.*O_DIRECTORY.*\) += (\d+)$)");
+  std::istringstream in(trace);
+  bool file_synced = false, published = false, directory_synced = false;
+  std::string directory_fd;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, kPublish) && m[2].str().find(".zelvik-") == std::string::npos) {
+      if (!file_synced) return false;
+      published = true;
+      directory_synced = false;
+    } else if (std::regex_search(line, m, kDirectory)) {
+      directory_fd = m[1];
+    } else if (std::regex_search(line, m, kSync)) {
+      if (published && m[1] == directory_fd) directory_synced = true;
+      file_synced = true;
+    }
+  }
+  return published && directory_synced;
+}
+
+// Whether a trace shows an output put in place (a failure after that, in
+// the flush of the directory, leaves the new file standing).
+bool published_in(const std::string& trace) {
+  static const std::regex kPublish(R"re(^(rename|renameat2|link)\(.*"[^"]*\.zelvik-[^"]*", .*\) += 0$)re");
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_search(line, kPublish) && line.find("O_DIRECTORY") == std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(PlatformPosix, EverySystemCallMayFail) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "LeakSanitizer does not run under strace";
+#endif
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  scratch_dir top;
+  const std::string quest_bytes = [&] {
+    scratch_dir d;
+    install_templates_at(d.path, pattern_bytes(5000, 1), pattern_bytes(5000, 2));
+    write_file(d / "in.set", read_file(example_file("sets.txt")));
+    write_file(d / "in.quest", read_file(example_file("quest.txt")));
+    EXPECT_EQ(run_zelvik(d.path, {"-3", "q.pat", "in.set", "in.quest"}).status, 0);
+    return read_file(d / "q.pat");
+  }();
+  const std::vector<scenario> scenarios = {
+      {"build, new output", zelvik_binary(), {"-3", "out.pat", "in.set", "in.quest"}, {"out.pat"}, false},
+      {"build, existing output", zelvik_binary(), {"-3", "out.pat", "in.set", "in.quest"}, {"out.pat"}, true},
+      {"dump, new outputs", dump_binary(), {"-3", "q.pat", "set.out", "det.out"}, {"set.out", "det.out"}, false},
+      {"dump -f, existing outputs", dump_binary(), {"-3", "-f", "q.pat", "set.out", "det.out"},
+       {"set.out", "det.out"}, true},
+  };
+
+  struct job {
+    const scenario* sc;
+    std::string syscall;
+    int when;  // counted from the first call of the run
+    std::string error;
+    bool burst;
+  };
+  std::vector<job> jobs;
+  std::map<const scenario*, std::map<std::string, file_state>> expected;
+  for (const scenario& sc : scenarios) {
+    // A run as it goes without faults: its calls after start-up (from the
+    // first look at the standard descriptors on), and what it makes.
+    const std::string dir = top / ("reference-" + std::to_string(&sc - scenarios.data()));
+    fs::create_directory(dir);
+    set_up(sc, dir, quest_bytes);
+    std::vector<std::string> args = {"-o", "trace", sc.program};
+    args.insert(args.end(), sc.args.begin(), sc.args.end());
+    ASSERT_EQ(run_program("/usr/bin/strace", dir, args).status, 0) << sc.name;
+    const std::vector<call> calls = calls_of(read_file(dir + "/trace"));
+    std::map<std::string, int> seen;
+    bool started = false;
+    for (const call& c : calls) {
+      ++seen[c.name];
+      if (c.name == "fcntl" && c.first_argument == "0") started = true;
+      if (!started || cannot_fail(c.name)) continue;
+      for (const char* e : kErrnos) jobs.push_back({&sc, c.name, seen[c.name], e, false});
+      jobs.push_back({&sc, c.name, seen[c.name], "EINTR", true});
+    }
+    ASSERT_TRUE(started) << sc.name;
+    EXPECT_TRUE(flushed_around_publish(read_file(dir + "/trace"))) << sc.name;
+    for (const std::string& o : sc.outputs) {
+      file_state s = state_of(dir + "/" + o);
+      expected[&sc][o] = s;
+      EXPECT_EQ(s.mode, sc.outputs_exist ? kOldMode : 0644u) << sc.name << " " << o;
+      if (sc.outputs_exist) EXPECT_EQ(s.uid, old_owner()) << sc.name << " " << o;
+    }
+  }
+
+  std::mutex failures_lock;
+  std::vector<std::string> failures;
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t i; (i = next++) < jobs.size();) {
+      const job& j = jobs[i];
+      const std::string dir = top / ("run-" + std::to_string(i));
+      fs::create_directory(dir);
+      set_up(*j.sc, dir, quest_bytes);
+      std::map<std::string, file_state> before;
+      for (const std::string& o : j.sc->outputs) before[o] = state_of(dir + "/" + o);
+      const std::string when = j.burst ? std::to_string(j.when) + ".." + std::to_string(j.when + 4)
+                                       : std::to_string(j.when);
+      std::vector<std::string> args = {"-o", "trace", "-e", "inject=" + j.syscall + ":error=" + j.error + ":when=" + when,
+                                       j.sc->program};
+      args.insert(args.end(), j.sc->args.begin(), j.sc->args.end());
+      const run_result r = run_program("/usr/bin/strace", dir, args, {.timeout_ms = 20000});
+      const std::string trace = file_exists(dir + "/trace") ? read_file(dir + "/trace") : "";
+      std::string what;
+      if (r.timed_out) {
+        what = "did not end";
+      } else if (r.status == 0) {
+        for (const std::string& o : j.sc->outputs) {
+          if (!(state_of(dir + "/" + o) == expected[j.sc][o])) what += o + " is not what it should be; ";
+        }
+        if (!flushed_around_publish(trace)) what += "not flushed before and after the publish; ";
+      } else {
+        const bool new_stands = published_in(trace);
+        for (const std::string& o : j.sc->outputs) {
+          const file_state now = state_of(dir + "/" + o);
+          // Past the publish only the flush of the directory can fail: the
+          // new files stand, as the README says.
+          if (!(now == before[o]) && !(new_stands && now == expected[j.sc][o])) what += o + " changed; ";
+        }
+        if (r.out.empty() && r.err.empty()) what += "failed without a message; ";
+      }
+      if (!stray_files(dir).empty()) what += "left " + stray_files(dir)[0] + " behind; ";
+      if (what.empty()) {
+        fs::remove_all(dir);
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(failures_lock);
+      failures.push_back(std::string(j.sc->name) + ": " + j.syscall + " #" + std::to_string(j.when) + " " + j.error +
+                         (j.burst ? " burst" : "") + " (status " + std::to_string(r.status) + "): " + what + r.out + r.err);
+    }
+  };
+  std::vector<std::thread> threads;
+  const unsigned n = std::max(2u, std::min(16u, std::thread::hardware_concurrency()));
+  for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
+  for (std::thread& t : threads) t.join();
+  std::sort(failures.begin(), failures.end());
+  std::string shown;
+  const size_t most = getenv("ZELVIK_SHOW_ALL") ? failures.size() : 40;
+  for (size_t i = 0; i < failures.size() && i < most; ++i) shown += failures[i] + "\n";
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << jobs.size() << " runs broke the promise:\n" << shown;
+}
+
+}  // namespace
+
+#endif  // !_WIN32
