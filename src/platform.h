@@ -118,9 +118,10 @@ os_status os_output_publish(os_output& out, bool replace, bool keep_undo = false
 // After a publish with keep_undo: puts back what the target was (the old
 // file, or no file). False when it could not.
 bool os_output_undo(os_output& out);
-// After a publish with keep_undo: the publish stands; what it replaced is
-// removed and the directory flushed.
-os_status os_output_settle(os_output& out);
+// After publishes with keep_undo: they all stand; what they replaced is
+// removed and the directories flushed. An interruption meanwhile leaves
+// them all standing, none put back.
+os_status os_output_settle(os_output* const* outs, size_t count);
 
 // Undoes a publish that can still be undone, closes and removes the
 // temporary file, if any.

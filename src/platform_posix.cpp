@@ -84,6 +84,11 @@ void cleanup_release(int slot) {
   if (slot >= 0) g_cleanup[slot].active = 0;
 }
 
+// An entry that would put a kept file back now removes it instead.
+void cleanup_remove_instead(int slot) {
+  if (slot >= 0) g_cleanup[slot].restore[0] = '\0';
+}
+
 }  // namespace
 
 namespace {
@@ -621,19 +626,37 @@ bool os_output_undo(os_output& out) {
   return ok && sync_directory(os_directory_of(out.target));
 }
 
-os_status os_output_settle(os_output& out) {
-  if (out.undo_slot < 0) return os_status::ok;
-  // The old file kept aside goes; a removal that fails is tried once more
-  // before it is reported.
-  const bool removed =
-      out.old_copy.empty() || unlink_again(out.old_copy.c_str()) == 0 || unlink_again(out.old_copy.c_str()) == 0;
-  const int error = errno;
-  cleanup_release(out.undo_slot);
-  out.undo_slot = -1;
-  out.old_copy.clear();
-  errno = error;
-  if (!removed || !sync_directory(os_directory_of(out.target))) return failed(out, os_status::write_failed);
-  return os_status::ok;
+os_status os_output_settle(os_output* const* outs, size_t count) {
+  // From here an interruption puts nothing back but removes the kept old
+  // files: every entry changes at once, with the signals held, so that it
+  // never puts back some of the files and not others.
+  sigset_t held, old;
+  sigemptyset(&held);
+  for (int s : kCleanupSignals) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, &old);
+  for (size_t i = 0; i < count; ++i) {
+    if (outs[i]->old_copy.empty()) {
+      cleanup_release(outs[i]->undo_slot);  // the entry would remove the new file
+      outs[i]->undo_slot = -1;
+    } else {
+      cleanup_remove_instead(outs[i]->undo_slot);
+    }
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  os_status status = os_status::ok;
+  for (size_t i = 0; i < count; ++i) {
+    os_output& out = *outs[i];
+    // A removal that fails is tried once more before it is reported.
+    const bool removed =
+        out.old_copy.empty() || unlink_again(out.old_copy.c_str()) == 0 || unlink_again(out.old_copy.c_str()) == 0;
+    cleanup_release(out.undo_slot);
+    out.undo_slot = -1;
+    out.old_copy.clear();
+    if ((!removed || !sync_directory(os_directory_of(out.target))) && status == os_status::ok) {
+      status = failed(out, os_status::write_failed);
+    }
+  }
+  return status;
 }
 
 void os_output_abandon(os_output& out) {

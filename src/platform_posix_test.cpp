@@ -1,9 +1,11 @@
 // Every system call that a build or a dump makes after start-up may fail:
-// each occurrence of each is failed in turn with each errno (strace's fault
+// each occurrence of each is failed in turn with each errno, and
+// interrupted by each signal a user or a closed pipe sends (strace's fault
 // injection), and every run must end by itself and be all or nothing. A run
 // that succeeds gives the right bytes, mode and owner, flushed before and
 // after it is put in place; one that fails says so and leaves every output
-// as it was and nothing behind.
+// as it was and nothing behind; one interrupted leaves them all as they
+// were, or all new once it has put them all in place.
 #include <gtest/gtest.h>
 
 #include "test_support.h"
@@ -163,8 +165,9 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
     const scenario* sc;
     std::string syscall;
     int when;  // counted from the first call of the run
-    std::string error;
+    std::string error;  // or, when empty, the signal sent there
     bool burst;
+    std::string signal = "";
   };
   std::vector<job> jobs;
   std::map<const scenario*, std::map<std::string, file_state>> expected;
@@ -186,6 +189,9 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
       if (!started || cannot_fail(c.name)) continue;
       for (const char* e : kErrnos) jobs.push_back({&sc, c.name, seen[c.name], e, false});
       jobs.push_back({&sc, c.name, seen[c.name], "EINTR", true});
+      for (const char* sig : {"SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE"}) {
+        jobs.push_back({&sc, c.name, seen[c.name], "", false, sig});
+      }
     }
     ASSERT_TRUE(started) << sc.name;
     EXPECT_TRUE(flushed_around_publish(read_file(dir + "/trace"))) << sc.name;
@@ -193,7 +199,9 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
       file_state s = state_of(dir + "/" + o);
       expected[&sc][o] = s;
       EXPECT_EQ(s.mode, sc.outputs_exist ? kOldMode : 0644u) << sc.name << " " << o;
-      if (sc.outputs_exist) EXPECT_EQ(s.uid, old_owner()) << sc.name << " " << o;
+      if (sc.outputs_exist) {
+        EXPECT_EQ(s.uid, old_owner()) << sc.name << " " << o;
+      }
     }
   }
 
@@ -210,7 +218,8 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
       for (const std::string& o : j.sc->outputs) before[o] = state_of(dir + "/" + o);
       const std::string when = j.burst ? std::to_string(j.when) + ".." + std::to_string(j.when + 4)
                                        : std::to_string(j.when);
-      std::vector<std::string> args = {"-o", "trace", "-e", "inject=" + j.syscall + ":error=" + j.error + ":when=" + when,
+      const std::string fault = j.signal.empty() ? "error=" + j.error : "signal=" + j.signal;
+      std::vector<std::string> args = {"-o", "trace", "-e", "inject=" + j.syscall + ":" + fault + ":when=" + when,
                                        j.sc->program};
       args.insert(args.end(), j.sc->args.begin(), j.sc->args.end());
       const run_result r = run_program("/usr/bin/strace", dir, args, {.timeout_ms = 20000});
@@ -218,6 +227,16 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
       std::string what;
       if (r.timed_out) {
         what = "did not end";
+      } else if (!j.signal.empty()) {
+        // Interrupted anywhere: every output as it was, or, once the run
+        // has put them all in place, every one new.
+        bool all_before = true, all_new = true;
+        for (const std::string& o : j.sc->outputs) {
+          const file_state now = state_of(dir + "/" + o);
+          all_before = all_before && now == before[o];
+          all_new = all_new && now == expected[j.sc][o];
+        }
+        if (!all_before && !all_new) what += "outputs neither all as before nor all new; ";
       } else if (r.status == 0) {
         for (const std::string& o : j.sc->outputs) {
           if (!(state_of(dir + "/" + o) == expected[j.sc][o])) what += o + " is not what it should be; ";
@@ -239,7 +258,7 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
         continue;
       }
       std::lock_guard<std::mutex> lock(failures_lock);
-      failures.push_back(std::string(j.sc->name) + ": " + j.syscall + " #" + std::to_string(j.when) + " " + j.error +
+      failures.push_back(std::string(j.sc->name) + ": " + j.syscall + " #" + std::to_string(j.when) + " " + j.error + j.signal +
                          (j.burst ? " burst" : "") + " (status " + std::to_string(r.status) + "): " + what + r.out + r.err);
     }
   };

@@ -468,13 +468,18 @@ bool os_output_undo(os_output& out) {
   return ok;
 }
 
-os_status os_output_settle(os_output& out) {
-  if (out.undo_slot < 0) return os_status::ok;
-  const bool removed = out.old_copy.empty() || DeleteFileW(widen(out.old_copy).c_str()) != 0;
-  const DWORD error = GetLastError();
-  out.undo_slot = -1;
-  out.old_copy.clear();
-  return removed ? os_status::ok : failed(out, os_status::write_failed, error);
+os_status os_output_settle(os_output* const* outs, size_t count) {
+  os_status status = os_status::ok;
+  for (size_t i = 0; i < count; ++i) {
+    os_output& out = *outs[i];
+    if (out.undo_slot < 0) continue;
+    const bool removed = out.old_copy.empty() || DeleteFileW(widen(out.old_copy).c_str()) != 0;
+    const DWORD error = GetLastError();
+    out.undo_slot = -1;
+    out.old_copy.clear();
+    if (!removed && status == os_status::ok) status = failed(out, os_status::write_failed, error);
+  }
+  return status;
 }
 
 std::string os_error_text(int error) {

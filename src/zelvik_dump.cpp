@@ -113,12 +113,16 @@ bool write_texts(text_file (&files)[2], bool replace, std::string& error) {
       return false;
     }
   }
+  os_output* placed[2];
+  size_t count = 0;
   for (text_file& f : files) {
-    if (*f.path == "-") continue;
-    if (os_output_settle(f.out) != os_status::ok) {
-      error = write_error(*f.path, os_status::write_failed, f.out.error);
-      return false;
+    if (*f.path != "-") placed[count++] = &f.out;
+  }
+  if (os_output_settle(placed, count) != os_status::ok) {
+    for (text_file& f : files) {
+      if (f.out.error != 0) error = write_error(*f.path, os_status::write_failed, f.out.error);
     }
+    return false;
   }
   return true;
 }
