@@ -145,8 +145,60 @@ TEST(BuildRunFaults, InterruptedBuildLeavesNothingBehind) {
     EXPECT_TRUE(created);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 128 + sig);
+    EXPECT_EQ(r.signal, sig);  // the signal itself, not an exit of 128 + N
     EXPECT_EQ(read_file(dir / "out.pat"), "earlier");
     EXPECT_TRUE(stray_files(dir.path).empty());
+  }
+}
+
+// A signal ignored by whoever started the build stays ignored: a build
+// started by nohup survives its terminal's SIGHUP.
+TEST(BuildRunFaults, IgnoredSignalsStayIgnored) {
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(4096, 5), "");
+  write_file(dir / "in.quest", "");
+  ASSERT_EQ(mkfifo((dir / "in.set").c_str(), 0600), 0);
+  run_options o;
+  o.timeout_ms = 20000;
+  o.ignored_signals = {SIGHUP};
+  o.started = [&](int pid) {
+    temp_file_created(dir.path);
+    kill(pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The build goes on reading; a build that the signal ended has no
+    // reader left, and the FIFO does not open.
+    const int fd = open((dir / "in.set").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      EXPECT_EQ(write(fd, "0\n", 2), 2);
+      close(fd);
+    }
+  };
+  run_result r = run_zelvik(dir.path, {"-3", "out.pat", "in.set", "in.quest"}, o);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "---- MHP3rd Training Quest---- \n\nDone\n");
+}
+
+// A file system that cannot flush a directory says so; the build is done
+// all the same. Any other failure of that flush is reported.
+TEST(BuildRunFaults, DirectoryFlushRefusedAsUnsupportedIsDone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "LeakSanitizer does not run under strace";
+#endif
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  for (const char* error : {"EINVAL", "EOPNOTSUPP", "EIO"}) {
+    SCOPED_TRACE(error);
+    scratch_dir dir;
+    install_templates(dir, pattern_bytes(4096, 9), "");
+    write_file(dir / "in.set", "");
+    write_file(dir / "in.quest", "");
+    // The second flush is the directory's, after the rename.
+    run_result r = run_program("/usr/bin/strace", dir.path,
+                               {"-o", "trace", "-e", std::string("inject=fsync:error=") + error + ":when=2",
+                                ZELVIK_BINARY, "-3", "out.pat", "in.set", "in.quest"});
+    const bool unsupported = std::string(error) != "EIO";
+    EXPECT_EQ(r.status, unsupported ? 0 : 249) << r.out;
+    EXPECT_EQ(r.out.find("Done") != std::string::npos, unsupported);
   }
 }
 
@@ -179,6 +231,17 @@ TEST(BuildRunFaults, MessagesThatCannotBeWrittenChangeNothing) {
     EXPECT_EQ(read_file(dir / "out.pat"), expected);
     EXPECT_TRUE(stray_files(dir.path).empty());
   }
+  // With standard input and error closed, the first files opened would take
+  // their numbers and the warnings would land in the quest file: it must
+  // hold the template's bytes (shorter than what a build writes) and the
+  // build's, nothing more.
+  write_file(dir / "template/template.bin", "short");
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += "line " + std::to_string(i) + "\n";
+  write_file(dir / "many.quest", many);
+  ASSERT_EQ(run_zelvik(dir.path, {"-3", "short.pat", "in.set", "many.quest"}).status, 0);
+  ASSERT_EQ(run_zelvik(dir.path, {"-3", "closed.pat", "in.set", "many.quest"}, {.closed_fds = 5}).status, 0);
+  EXPECT_EQ(read_file(dir / "closed.pat"), read_file(dir / "short.pat"));
   // The dump as well: its files read back as they do with open descriptors.
   ASSERT_EQ(run_dump(dir, {"-3", "ref.pat", "ref.set", "ref.quest"}).status, 0);
   ASSERT_EQ(run_dump(dir, {"-3", "ref.pat", "s", "d"}, {.closed_fds = 7}).status, 0);

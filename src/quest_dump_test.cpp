@@ -194,6 +194,21 @@ TEST(QuestDump, ErrorsWriteNothing) {
   EXPECT_EQ(read_file(dir / "old.set").substr(0, 15), "5\nBEGIN SET: 1\n");
 }
 
+// "-" for both texts writes the set file and then the details file to
+// standard output, and no file.
+TEST(QuestDump, BothTextsToStandardOutput) {
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(4096, 70), "");
+  write_file(dir / "in.set", read_file(example_file("sets.txt")));
+  write_file(dir / "in.quest", read_file(example_file("quest.txt")));
+  ASSERT_EQ(run_zelvik(dir.path, {"-3", "q.pat", "in.set", "in.quest"}).status, 0);
+  ASSERT_EQ(run_dump(dir, {"-3", "q.pat", "s", "d"}).status, 0);
+  run_result r = run_dump(dir, {"-3", "q.pat", "-", "-"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, read_file(dir / "s") + read_file(dir / "d"));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"d", "in.quest", "in.set", "q.pat", "s"}));
+}
+
 TEST(QuestDump, Usage) {
   scratch_dir dir;
   run_result version = run_dump(dir, {"--version"});
@@ -204,7 +219,8 @@ TEST(QuestDump, Usage) {
   EXPECT_NE(help.out.find("zelvik-dump --version"), std::string::npos);
   EXPECT_EQ(help.out.rfind("Usage: zelvik-dump -3|-U [-f] QUEST_FILE SET_FILE DETAILS_FILE\n", 0), 0u);
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"q.pat", "s", "d"}, {"-3", "q.pat", "s"}, {"-x", "q", "s", "d"}}) {
+       {std::vector<std::string>{}, {"q.pat", "s", "d"}, {"-3", "q.pat", "s"}, {"-x", "q", "s", "d"},
+        {"-3", "q.pat", "s", "d", "extra"}}) {
     run_result r = run_dump(dir, args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, help.out);

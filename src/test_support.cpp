@@ -295,6 +295,7 @@ run_result run_program(const std::string& program_path, const std::string& dir,
     // The signals a test sends take their default action, whatever the
     // test runner set.
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(s, SIG_DFL);
+    for (int s : options.ignored_signals) signal(s, SIG_IGN);
     for (int fd = 0; fd <= 2; ++fd) {
       if (options.closed_fds & (1u << fd)) close(fd);
     }
@@ -345,6 +346,7 @@ run_result run_program(const std::string& program_path, const std::string& dir,
     }
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   return result;
 }
 

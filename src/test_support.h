@@ -53,6 +53,7 @@ void install_templates_at(const std::string& dir, const std::string& mhp3rd, con
 
 struct run_result {
   int status = -1;  // exit status as the shell shows it, 128 + signal if killed
+  int signal = 0;   // the signal that ended the program, if one did
   std::string out;
   std::string err;
   bool timed_out = false;  // killed for running past the timeout
@@ -75,6 +76,8 @@ struct run_options {
   unsigned closed_fds = 0;
   // Standard output and error are pipes whose reader has gone.
   bool reader_gone = false;
+  // Signals the program starts with ignored, as nohup starts it.
+  std::vector<int> ignored_signals = {};
   // The program is killed past this, and the result says so.
   int timeout_ms = 120000;
   // Called with the process id once the program runs.

@@ -235,11 +235,17 @@ TEST_F(ZelvikRun, OutputThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.pat"));
   EXPECT_EQ(read_file(dir / "quests/real.pat"), with_details_cleared(tpl3, game_id::mhp3rd));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set", "link.pat", "quests"}));
-  // A link to nowhere is refused rather than replaced.
-  std::filesystem::create_symlink("quests/none/x.pat", dir / "dangling.pat");
-  run_result r = run({"-3", "dangling.pat", "in.set", "in.quest"});
-  EXPECT_EQ(r.status, 253);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.pat"));
+  // A link to nowhere is refused rather than replaced, whether its
+  // directory is there or not.
+  for (const char* to : {"quests/none/x.pat", "quests/missing.pat"}) {
+    SCOPED_TRACE(to);
+    std::filesystem::remove(dir / "dangling.pat");
+    std::filesystem::create_symlink(to, dir / "dangling.pat");
+    run_result r = run({"-3", "dangling.pat", "in.set", "in.quest"});
+    EXPECT_EQ(r.status, 253);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.pat"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "quests/missing.pat"));
+  }
 #endif
 }
 
@@ -249,10 +255,16 @@ TEST_F(ZelvikRun, PermissionsAreKeptOrTakenFromTheUmask) {
 #else
   ASSERT_EQ(chown(dir.path.c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
   run_options user{.umask = 027, .unprivileged = true};
-  ASSERT_EQ(run({"-3", "new.pat", "in.set", "in.quest"}, user).status, 0);
   struct stat st;
-  ASSERT_EQ(stat((dir / "new.pat").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // A new file: 0666 less the umask.
+  for (const auto& [mask, mode] : {std::pair{027u, 0640u}, std::pair{002u, 0664u}, std::pair{077u, 0600u}}) {
+    user.umask = static_cast<int>(mask);
+    std::filesystem::remove(dir / "new.pat");
+    ASSERT_EQ(run({"-3", "new.pat", "in.set", "in.quest"}, user).status, 0);
+    ASSERT_EQ(stat((dir / "new.pat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mask;
+  }
+  user.umask = 027;
 
   write_file(dir / "old.pat", "x");
   ASSERT_EQ(chown((dir / "old.pat").c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
@@ -649,6 +661,18 @@ TEST_F(ZelvikRun, LinksInSharedDirectoriesAreFollowedOnlyWhenSafe) {
   ASSERT_EQ(chmod((dir / "shared").c_str(), 01755), 0);
   ASSERT_EQ(run({"-U", "shared/planted.pat", "in.set", "in.quest"}).status, 0);
   EXPECT_EQ(read_file(dir / "private/secret"), with_details_cleared(tplU, game_id::mhfu));
+
+  // An ordinary user's own link there is followed, as that user runs it.
+  ASSERT_EQ(chmod((dir / "shared").c_str(), 01777), 0);
+  fs::create_directory(dir / "mine");
+  ASSERT_EQ(chown((dir / "mine").c_str(), user, user), 0);
+  write_file(dir / "mine/quest.pat", "old");
+  ASSERT_EQ(chown((dir / "mine/quest.pat").c_str(), user, user), 0);
+  fs::create_symlink("../mine/quest.pat", dir / "shared/users.pat");
+  ASSERT_EQ(lchown((dir / "shared/users.pat").c_str(), user, user), 0);
+  ASSERT_EQ(run({"-3", "shared/users.pat", "in.set", "in.quest"}, {.unprivileged = true}).status, 0);
+  EXPECT_EQ(read_file(dir / "mine/quest.pat"), with_details_cleared(tpl3, game_id::mhp3rd));
+  EXPECT_TRUE(fs::is_symlink(dir / "shared/users.pat"));
 #endif
 }
 
