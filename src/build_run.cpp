@@ -92,10 +92,14 @@ int run_build(const game& g, const char* output_path, const char* set_path, cons
   finish_file(printer);
   if (built != ZELVIK_OK) return fail(built);
 
-  // The file is written strictly forward: the patched head, then the rest
-  // of the template.
+  // Where the file system copies by reference, the quest file is the
+  // template's clone with its head written over. Elsewhere it is written
+  // strictly forward, the patched head and then the rest of the template,
+  // which keeps the bytes right where a write behind an earlier one lands
+  // in the wrong place (FUSE's FAT driver).
+  const bool cloned = !template_ended && os_output_clone(out.out, tpl.fd);
   if (!os_output_write(out.out, 0, head.data(), head.size())) return fail(ZELVIK_CANNOT_WRITE);
-  if (!template_ended) {
+  if (!template_ended && !cloned) {
     int64_t end;
     if (os_status st = os_output_copy(out.out, tpl.fd, static_cast<int64_t>(head.size()), &end); st != os_status::ok) {
       return fail(status_of(st));

@@ -99,6 +99,11 @@ struct os_output {
 // link to follow is safe to follow) and creates the temporary file.
 os_status os_output_begin(os_output& out, const std::string& path);
 
+// Makes the output, still empty, a copy of the whole of `from` by
+// reference, where the file system can (btrfs, XFS): the two share their
+// blocks until one is written. False where it cannot; nothing changed then.
+bool os_output_clone(os_output& out, int from);
+
 // Copies the rest of `from` (an input descriptor, from where it stands)
 // into the output at `at`; the output's size afterwards goes to `end`.
 os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end);

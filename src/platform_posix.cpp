@@ -520,6 +520,8 @@ static bool write_all(int fd, const unsigned char* data, size_t size) {
   return true;
 }
 
+bool os_output_clone(os_output& out, int from) { return ioctl(out.fd, FICLONE, from) == 0; }
+
 os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end) {
   if (lseek(out.fd, at, SEEK_SET) < 0) return failed(out, os_status::write_failed);
   // A plain block copy, written back to the device as it goes, a few

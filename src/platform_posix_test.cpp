@@ -273,6 +273,52 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << jobs.size() << " runs broke the promise:\n" << shown;
 }
 
+// A file system image of its own, mounted by loop in `dir` while the test
+// runs.
+struct loop_mount {
+  std::string image, point;
+  bool mounted = false;
+  loop_mount(const scratch_dir& dir, const std::string& mkfs) : image(dir / "image"), point(dir / "mnt") {
+    fs::create_directory(point);
+    mounted = system(("truncate -s 512M " + image + " && " + mkfs + " " + image + " >/dev/null 2>&1 && mount -o loop " +
+                      image + " " + point + " 2>/dev/null").c_str()) == 0;
+  }
+  ~loop_mount() {
+    if (mounted) system(("umount " + point).c_str());
+  }
+};
+
+// On btrfs and XFS the quest file is the template's clone: it shares the
+// template's blocks, and holds the right bytes all the same.
+TEST(PlatformPosix, CopyOnWriteFileSystemsShareTheTemplatesBlocks) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a file system image needs root";
+  const std::string tpl = pattern_bytes(8 << 20, 11);
+  scratch_dir plain;
+  install_templates(plain, tpl, tpl);
+  write_file(plain / "in.set", read_file(example_file("sets.txt")));
+  write_file(plain / "in.quest", read_file(example_file("quest.txt")));
+  ASSERT_EQ(run_zelvik(plain.path, {"-U", "out.pat", "in.set", "in.quest"}).status, 0);
+  const std::string expected = read_file(plain / "out.pat");
+  for (const char* mkfs : {"mkfs.btrfs -q", "mkfs.xfs -q -m reflink=1"}) {
+    SCOPED_TRACE(mkfs);
+    if (system((std::string("command -v ") + std::string(mkfs).substr(0, std::string(mkfs).find(' ')) +
+                " >/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << mkfs << " is not installed (btrfs-progs, xfsprogs)";
+    }
+    scratch_dir dir;
+    loop_mount disk(dir, mkfs);
+    if (!disk.mounted) GTEST_SKIP() << "cannot mount a loop image here";
+    install_templates_at(disk.point, tpl, tpl);
+    write_file(disk.point + "/in.set", read_file(example_file("sets.txt")));
+    write_file(disk.point + "/in.quest", read_file(example_file("quest.txt")));
+    system(("sync -f " + disk.point).c_str());
+    ASSERT_EQ(run_zelvik(disk.point, {"-U", "out.pat", "in.set", "in.quest"}).status, 0);
+    EXPECT_EQ(read_file(disk.point + "/out.pat"), expected);
+    const run_result extents = run_program("/usr/sbin/filefrag", disk.point, {"-v", "out.pat"});
+    EXPECT_NE(extents.out.find("shared"), std::string::npos) << extents.out;
+  }
+}
+
 }  // namespace
 
 #endif  // !_WIN32

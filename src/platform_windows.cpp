@@ -490,6 +490,10 @@ std::string os_error_text(int error) {
   return n > 0 ? narrow(std::wstring(text, n)) : "error " + std::to_string(error);
 }
 
+// (ReFS can clone blocks too, but not the file systems players keep their
+// games on: the copy is a block copy.)
+bool os_output_clone(os_output&, int) { return false; }
+
 void os_output_abandon(os_output& out) {
   os_output_undo(out);
   if (out.fd >= 0) _close(out.fd);
