@@ -4,6 +4,7 @@
 #   wine-run.sh PROGRAM.exe [ARGS...]
 dir=$(cd "$(dirname "$1")" && pwd)
 export WINEPREFIX="${WINEPREFIX:-$dir/wine-prefix}"
-export WINEDEBUG="${WINEDEBUG:--all}"
+# Quiet, but for why a program could not be started or loaded.
+export WINEDEBUG="${WINEDEBUG:--all,err+module,err+process}"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 exec "$wine" "$@"

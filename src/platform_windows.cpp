@@ -94,9 +94,17 @@ void remove_temporary_files() {
   }
 }
 
+// Ctrl-C, Ctrl-Break, a closed console: the temporary files go, and the
+// process ends with a status that "if errorlevel 1" catches, the same on
+// every Windows (the system's own handler would give 0xC000013A, which
+// %ERRORLEVEL% shows as a negative number, and Wine gives 0): 130, as a
+// POSIX shell shows an interrupted program.
+constexpr UINT kInterruptedStatus = 130;
+
 BOOL WINAPI on_console_event(DWORD) {
   remove_temporary_files();
-  return FALSE;  // the system's own handler then ends the process
+  ExitProcess(kInterruptedStatus);
+  return TRUE;
 }
 
 int cleanup_take(const std::wstring& path) {
@@ -311,18 +319,63 @@ os_status os_output_begin(os_output& out, const std::string& path) {
     if (end - at > 255) return failed(out, os_status::cannot_create, ERROR_FILENAME_EXCED_RANGE);
   }
   DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    // A link: the file it points to is the one replaced.
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    // The file the path leads to is the one replaced: through a link (a
+    // reparse point, or under Wine a Unix link, which looks like a plain
+    // file), its final path.
     HANDLE h = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return failed(out, os_status::cannot_create, GetLastError());
     std::wstring resolved(32768, L'\0');
     DWORD n = GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()), 0);
+    const bool is_link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
     CloseHandle(h);
-    if (n == 0 || n >= resolved.size()) return failed(out, os_status::cannot_create, ERROR_INVALID_NAME);
-    resolved.resize(n);
-    target = resolved;
+    // Wine gives no final path past MAX_PATH characters: a plain file
+    // there is replaced under the path given.
+    if (n == 0 || n >= resolved.size()) {
+      if (is_link) return failed(out, os_status::cannot_create, ERROR_INVALID_NAME);
+      resolved = target;
+    } else {
+      resolved.resize(n);
+    }
+    if (CompareStringOrdinal(resolved.c_str(), -1, target.c_str(), -1, TRUE) != CSTR_EQUAL) {
+      target = resolved;
+      attributes = GetFileAttributesW(target.c_str());
+    }
+  } else if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) {
+    // Nothing that opens: the name must be one that can be made, which a
+    // probe, removed as soon as it is made, shows before anything is
+    // written. A name that is there all the same is a link that points
+    // nowhere (as Wine shows a Unix one, which not even a listing of the
+    // directory holds): refused rather than replaced. So is a name the
+    // file system cannot store (over 255 bytes where names are stored as
+    // UTF-8, under Wine).
+    // A probe that another program's makes fail, or a file that appears
+    // meanwhile, is no link: the probe is tried again.
+    DWORD probe_error = 0;
+    for (int tries = 0; tries < 5; ++tries) {
+      if (tries > 0) Sleep(2);
+      HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        probe_error = 0;
+        break;
+      }
+      probe_error = GetLastError();
+      if (probe_error != ERROR_FILE_EXISTS && probe_error != ERROR_ALREADY_EXISTS) break;
+      if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        probe_error = 0;  // a real file: the publish decides what to do with it
+        break;
+      }
+    }
+    if (probe_error != 0) {
+      return failed(out, os_status::cannot_create,
+                    probe_error == ERROR_FILE_EXISTS || probe_error == ERROR_ALREADY_EXISTS ? ERROR_CANT_RESOLVE_FILENAME
+                                                                                            : probe_error);
+    }
     attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) SetLastError(ERROR_FILE_NOT_FOUND);
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) {
@@ -430,6 +483,10 @@ os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
     // rights, and keeps the old file aside when a publish may be undone; a
     // new name is made with a move that reaches the disk before it returns.
     const std::wstring aside = exists && keep_undo ? aside_name(target) : L"";
+    // The attributes a player sets (hidden, system) stay with the name,
+    // whether or not ReplaceFile carries them (Wine's does not).
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const DWORD kept = exists ? GetFileAttributesW(target.c_str()) & kKept : 0;
     const bool done = exists ? ReplaceFileW(target.c_str(), temp.c_str(), aside.empty() ? nullptr : aside.c_str(),
                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
                              : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
@@ -437,6 +494,11 @@ os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
       cleanup_release(out.cleanup_slot);
       out.cleanup_slot = -1;
       out.temp_path.clear();
+      const DWORD now = GetFileAttributesW(target.c_str());
+      if (kept != 0 && now != INVALID_FILE_ATTRIBUTES && (now & kept) != kept &&
+          !SetFileAttributesW(target.c_str(), now | kept)) {
+        return failed(out, os_status::write_failed, GetLastError());
+      }
       if (keep_undo) {
         out.old_copy = narrow(aside);
         out.undo_slot = 0;
@@ -450,7 +512,8 @@ os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
   if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
     return failed(out, os_status::exists, error);
   }
-  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME || error == ERROR_FILENAME_EXCED_RANGE) {
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+      error == ERROR_FILENAME_EXCED_RANGE) {
     return failed(out, os_status::cannot_create, error);
   }
   return failed(out, os_status::write_failed, error);

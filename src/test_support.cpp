@@ -213,9 +213,10 @@ run_result run_program(const std::string& program, const std::string& dir,
   CloseHandle(err_write);
   CloseHandle(null_in);
   if (!started) {
+    const DWORD error = GetLastError();
     CloseHandle(out_read);
     CloseHandle(err_read);
-    throw std::runtime_error("CreateProcessW failed for " + program);
+    throw std::runtime_error("CreateProcessW failed for " + program + ": error " + std::to_string(error));
   }
   run_result result;
   // A reader thread for each pipe, so that neither fills while the other

@@ -28,7 +28,7 @@ expect() {
 tgz=$(tar tzf "$linux/zelvik-$version-Linux.tar.gz")
 echo "== zelvik-$version-Linux.tar.gz"
 echo "$tgz"
-expect "$tgz" bin/zelvik bin/zelvik-dump share/man/man1/zelvik.1 share/man/man1/zelvik-dump.1 \
+expect "$tgz" bin/zelvik bin/zelvik-dump share/man/man1/zelvik.1.gz share/man/man1/zelvik-dump.1.gz \
   share/doc/zelvik/README.md share/doc/zelvik/LICENSE share/doc/zelvik/examples/sets.txt \
   share/doc/zelvik/examples/quest.txt share/zelvik/zelvik-editor.html
 
@@ -39,9 +39,22 @@ for field in "Package: zelvik" "Version: $version" "Section: utils" "Maintainer:
   dpkg-deb -f "$deb" | grep -q "^$field" || { echo "control field missing: $field"; failed=1; }
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-expect "$contents" usr/bin/zelvik usr/bin/zelvik-dump usr/share/man/man1/zelvik.1 \
-  usr/share/man/man1/zelvik-dump.1 usr/share/doc/zelvik/LICENSE usr/share/doc/zelvik/README.md \
-  usr/share/zelvik/zelvik-editor.html
+expect "$contents" usr/bin/zelvik usr/bin/zelvik-dump usr/share/man/man1/zelvik.1.gz \
+  usr/share/man/man1/zelvik-dump.1.gz usr/share/doc/zelvik/LICENSE usr/share/doc/zelvik/README.md \
+  usr/share/doc/zelvik/changelog.gz usr/share/doc/zelvik/copyright usr/share/zelvik/zelvik-editor.html
+
+# Debian's own checks of a package: no error, no warning.
+if command -v lintian >/dev/null; then
+  echo "== lintian"
+  if ! report=$(lintian --fail-on error,warning "$deb" 2>&1); then
+    echo "lintian finds errors or warnings:"
+    failed=1
+  fi
+  grep -v 'running with root privileges' <<<"$report" || true
+else
+  echo "lintian is not installed"
+  failed=1
+fi
 
 # The unpacked package works as installed.
 dpkg-deb -x "$deb" "$scratch/root"
@@ -50,7 +63,7 @@ dpkg-deb -x "$deb" "$scratch/root"
   failed=1
 }
 for page in zelvik zelvik-dump; do
-  text=$(MANWIDTH=80 man -l "$scratch/root/usr/share/man/man1/$page.1" 2>&1)
+  text=$(MANWIDTH=80 man -l "$scratch/root/usr/share/man/man1/$page.1.gz" 2>&1)
   for heading in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
     grep -q "^$heading" <<<"$text" || { echo "$page(1) has no $heading"; failed=1; }
   done
