@@ -54,6 +54,10 @@ const char* keyword_in(std::string_view line) {
   return nullptr;
 }
 
+// True when a cut right before `first_dropped` splits a UTF-8 character:
+// the byte is one of a character's continuation bytes, 10xxxxxx.
+bool splits_character(char first_dropped) { return (static_cast<unsigned char>(first_dropped) & 0xc0) == 0x80; }
+
 // Reads one line of at most width - 1 characters as a text value. A value
 // that ended with its line end keeps every character before it; one that
 // reached the width loses its last character, so at most width - 2 stay;
@@ -74,11 +78,12 @@ void read_text(char* field, size_t width, text_stream& in, const char* keyword) 
   if (line_end || n == width - 1) field[n - 1] = '\0';
   if (!line_end && n == width - 1) {
     const std::string rest = text_preview(in, kQuotedBytes + 1);
+    const char* split = splits_character(value[n - 1]) ? " (the cut falls inside a UTF-8 character)" : "";
     if (rest.empty()) {
-      text_warn(in, line, "%s the text is cut to %zu characters; the one after them is dropped", keyword, width - 2);
+      text_warn(in, line, "%s the text is cut to %zu bytes%s; the byte after them is dropped", keyword, width - 2, split);
     } else {
-      text_warn(in, line, "%s the text is cut to %zu characters; the one after them is dropped and the rest, %s, is read as a keyword line",
-                keyword, width - 2, quoted(rest).c_str());
+      text_warn(in, line, "%s the text is cut to %zu bytes%s; the byte after them is dropped and the rest, %s, is read as a keyword line",
+                keyword, width - 2, split, quoted(rest).c_str());
     }
   }
   if (const char* k = keyword_in(std::string_view(value, n))) {
@@ -139,11 +144,15 @@ void recup_description(quest_record& r, text_stream& in) {
   size_t n = 0;
   int last = 0;
   int64_t cut_line = 0;
+  bool split = false;  // the first byte dropped continues a UTF-8 character
   std::string line;  // the start of the current line, for keyword warnings
   for (int c; (c = text_getc(in)) != kEndOfFile; ++n, last = c) {
     if (n == 0) std::memset(r.description, 0, sizeof r.description);
     if (n < kKept) r.description[n] = static_cast<char>(c);
-    if (n == kKept) cut_line = in.line - (c == '\n' ? 1 : 0);
+    if (n == kKept) {
+      cut_line = in.line - (c == '\n' ? 1 : 0);
+      split = splits_character(static_cast<char>(c));
+    }
     if (line.size() < kLineSize - 1) line.push_back(static_cast<char>(c));
     if (c != '\n') continue;
     if (const char* k = keyword_in(line)) {
@@ -163,7 +172,8 @@ void recup_description(quest_record& r, text_stream& in) {
     r.description[n < kKept ? n : kKept] = '\0';
     const size_t dropped = n - kKept - (last == '\n' ? 1 : 0);
     if (n > kKept && dropped > 0) {
-      text_warn(in, cut_line, "DESCRIPTION: the text is cut to %zu bytes; %zu more are dropped", kKept, dropped);
+      text_warn(in, cut_line, "DESCRIPTION: the text is cut to %zu bytes%s; %zu more are dropped", kKept,
+                split ? " (the cut falls inside a UTF-8 character)" : "", dropped);
     }
   }
   char* const end = std::remove(std::begin(r.description), std::end(r.description), '\r');

@@ -111,7 +111,7 @@ std::vector<details_case> details_cases() {
          SET(title, a31.substr(0, 30));
          r.temps = 9000;
        },
-       "in.quest:2: warning: TITLE: the text is cut to 30 characters; the one after them is dropped and the rest, \"TEMPS:\", is read as a keyword line\n"},
+       "in.quest:2: warning: TITLE: the text is cut to 30 bytes; the byte after them is dropped and the rest, \"TEMPS:\", is read as a keyword line\n"},
       {"texts at their widths",
        "WIN:\n" + std::string(32, 'w') + "\nFAIL:\n" + std::string(29, 'f') + "\nPMONSTRE:\n" +
            std::string(17, 'p') + "",
@@ -120,8 +120,8 @@ std::vector<details_case> details_cases() {
          SET(fail, std::string(28, 'f'));
          SET(pmonstre, std::string(16, 'p'));
        },
-       "in.quest:4: warning: FAIL: the text is cut to 28 characters; the one after them is dropped\n"
-       "in.quest:6: warning: PMONSTRE: the text is cut to 16 characters; the one after them is dropped\n"},
+       "in.quest:4: warning: FAIL: the text is cut to 28 bytes; the byte after them is dropped\n"
+       "in.quest:6: warning: PMONSTRE: the text is cut to 16 bytes; the byte after them is dropped\n"},
       {"NUL bytes in a value", std::string("TITLE:\n\0AB\0\nCLIENT:\n\0", 22),
        [](quest_record& r) {
          SET(title, std::string("\0AB\0", 4));
@@ -153,6 +153,10 @@ std::vector<details_case> details_cases() {
       {"CRs count towards the 249 bytes kept", "DESCRIPTION:\n" + std::string(10, '\r') + std::string(300, 'a') + "\n",
        [](quest_record& r) { SET(description, std::string(239, 'a')); },
        "in.quest:2: warning: DESCRIPTION: the text is cut to 249 bytes; 61 more are dropped\n"},
+      {"a cut inside a UTF-8 character", "CLIENT:\n" + std::string(15, 'c') + "\xc3\xa9x\n",
+       [](quest_record& r) { SET(client, std::string(15, 'c') + "\xc3"); },
+       "in.quest:2: warning: CLIENT: the text is cut to 16 bytes (the cut falls inside a UTF-8 character); the byte after them is dropped and the rest, \"x\", is read as a keyword line\n"
+       "in.quest:2: warning: this line matches no keyword and is ignored: \"x\"\n"},
       {"248 bytes and a line end", "DESCRIPTION:\n" + std::string(248, 'e') + "\n",
        [](quest_record& r) { SET(description, std::string(248, 'e')); }},
       {"description keyword at the end of the file", "TITLE:\nT\nDESCRIPTION:\n", [](quest_record& r) { SET(title, "T"); }},

@@ -41,7 +41,8 @@ int say_status(zelvik_status status, zelvik_game game, const char* path, long lo
 
 void finish_file(message_printer& p) {
   if (p.current >= 0 && p.hidden > 0) {
-    say_error("%s: warning: %lld more warnings not shown\n", p.paths[p.current], static_cast<long long>(p.hidden));
+    say_error("%s: warning: %lld more warning%s not shown\n", p.paths[p.current], static_cast<long long>(p.hidden),
+              p.hidden == 1 ? "" : "s");
   }
   p.shown = 0;
   p.hidden = 0;

@@ -319,13 +319,21 @@ os_status os_output_begin(os_output& out, const std::string& path) {
     if (end - at > 255) return failed(out, os_status::cannot_create, ERROR_FILENAME_EXCED_RANGE);
   }
   DWORD attributes = GetFileAttributesW(target.c_str());
+  DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+  HANDLE h = INVALID_HANDLE_VALUE;
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    h = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND) return failed(out, os_status::cannot_create, error);
+      attributes = INVALID_FILE_ATTRIBUTES;  // removed this moment by another program: a new name then
+    }
+  }
+  if (h != INVALID_HANDLE_VALUE) {
     // The file the path leads to is the one replaced: through a link (a
     // reparse point, or under Wine a Unix link, which looks like a plain
     // file), its final path.
-    HANDLE h = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return failed(out, os_status::cannot_create, GetLastError());
     std::wstring resolved(32768, L'\0');
     DWORD n = GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()), 0);
     const bool is_link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
@@ -342,48 +350,15 @@ os_status os_output_begin(os_output& out, const std::string& path) {
       target = resolved;
       attributes = GetFileAttributesW(target.c_str());
     }
-  } else if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) {
-    // Nothing that opens: the name must be one that can be made, which a
-    // probe, removed as soon as it is made, shows before anything is
-    // written. A name that is there all the same is a link that points
-    // nowhere (as Wine shows a Unix one, which not even a listing of the
-    // directory holds): refused rather than replaced. So is a name the
-    // file system cannot store (over 255 bytes where names are stored as
-    // UTF-8, under Wine).
-    // A probe that another program's makes fail, or a file that appears
-    // meanwhile, is no link: the probe is tried again.
-    DWORD probe_error = 0;
-    for (int tries = 0; tries < 5; ++tries) {
-      if (tries > 0) Sleep(2);
-      HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-      if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        probe_error = 0;
-        break;
-      }
-      probe_error = GetLastError();
-      if (probe_error != ERROR_FILE_EXISTS && probe_error != ERROR_ALREADY_EXISTS) break;
-      if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        probe_error = 0;  // a real file: the publish decides what to do with it
-        break;
-      }
-    }
-    if (probe_error != 0) {
-      return failed(out, os_status::cannot_create,
-                    probe_error == ERROR_FILE_EXISTS || probe_error == ERROR_ALREADY_EXISTS ? ERROR_CANT_RESOLVE_FILENAME
-                                                                                            : probe_error);
-    }
-    attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) SetLastError(ERROR_FILE_NOT_FOUND);
+  } else if (attributes == INVALID_FILE_ATTRIBUTES) {
+    SetLastError(error);
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) {
       return failed(out, os_status::cannot_create, ERROR_ACCESS_DENIED);
     }
-  } else {
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) return failed(out, os_status::cannot_create, error);
+  } else if (const DWORD last = GetLastError(); last != ERROR_FILE_NOT_FOUND) {
+    return failed(out, os_status::cannot_create, last);
   }
   out.target = narrow(target);
   const size_t sep = target.find_last_of(L'\\');
@@ -468,6 +443,40 @@ static std::wstring aside_name(const std::wstring& target) {
   return name;
 }
 
+// Gives the finished file a name that nothing holds: a second link made
+// under it (which fails when anything stands there, even a link that points
+// nowhere, as Wine shows a Unix one, which no other call sees), then the
+// temporary name removed. Where the file system has no links (FAT), a move
+// that reaches the disk before it returns. A name that cannot be made (over
+// 255 bytes where names are stored as UTF-8, under Wine) is refused.
+static os_status publish_new_name(const std::wstring& temp, const std::wstring& target) {
+  if (CreateHardLinkW(target.c_str(), temp.c_str(), nullptr)) {
+    if (DeleteFileW(temp.c_str())) return os_status::ok;
+    const DWORD error = GetLastError();
+    DeleteFileW(target.c_str());  // two names for one file: take back the new one
+    SetLastError(error);
+    return os_status::write_failed;
+  }
+  DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      SetLastError(ERROR_CANT_RESOLVE_FILENAME);
+      return os_status::cannot_create;  // a link to nowhere
+    }
+    SetLastError(error);
+    return os_status::exists;
+  }
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+      error == ERROR_FILENAME_EXCED_RANGE) {
+    SetLastError(error);
+    return os_status::cannot_create;
+  }
+  if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return os_status::ok;
+  error = GetLastError();
+  SetLastError(error);
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? os_status::exists : os_status::write_failed;
+}
+
 os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
   if (!FlushFileBuffers(handle_of(out.fd))) return failed(out, os_status::write_failed, GetLastError());
   const int fd = out.fd;
@@ -480,16 +489,22 @@ os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
     const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (exists && !replace) return failed(out, os_status::exists, ERROR_FILE_EXISTS);
     // ReplaceFile gives the new file the old one's attributes and access
-    // rights, and keeps the old file aside when a publish may be undone; a
-    // new name is made with a move that reaches the disk before it returns.
+    // rights, and keeps the old file aside when a publish may be undone.
     const std::wstring aside = exists && keep_undo ? aside_name(target) : L"";
     // The attributes a player sets (hidden, system) stay with the name,
     // whether or not ReplaceFile carries them (Wine's does not).
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     const DWORD kept = exists ? GetFileAttributesW(target.c_str()) & kKept : 0;
-    const bool done = exists ? ReplaceFileW(target.c_str(), temp.c_str(), aside.empty() ? nullptr : aside.c_str(),
-                                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                             : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    bool done;
+    if (exists) {
+      done = ReplaceFileW(target.c_str(), temp.c_str(), aside.empty() ? nullptr : aside.c_str(),
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+    } else {
+      const os_status st = publish_new_name(temp, target);
+      if (st == os_status::exists && replace) continue;  // made meanwhile: replaced next time round
+      if (st != os_status::ok) return failed(out, st, GetLastError());
+      done = true;
+    }
     if (done) {
       cleanup_release(out.cleanup_slot);
       out.cleanup_slot = -1;
@@ -507,6 +522,9 @@ os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
     }
     error = GetLastError();
     if (!exists && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) continue;
+    // A name that another program is making or removing this moment (Wine
+    // says "not found" while it goes): tried again, as a held file is.
+    if (error == ERROR_FILE_NOT_FOUND && GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
     if (!held_by_another_program(error)) break;
   }
   if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {

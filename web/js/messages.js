@@ -23,7 +23,9 @@ export function diagnosticLines(diagnostics, names, dropped = [0, 0, 0]) {
   let hidden = 0;
   const finish = () => {
     if (current >= 0) hidden += dropped[current];
-    if (current >= 0 && hidden > 0) lines.push(`${names[current]}: warning: ${hidden} more warnings not shown`);
+    if (current >= 0 && hidden > 0) {
+      lines.push(`${names[current]}: warning: ${hidden} more warning${hidden === 1 ? '' : 's'} not shown`);
+    }
     shown = 0;
     hidden = 0;
   };

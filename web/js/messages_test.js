@@ -19,6 +19,8 @@ test('past the shown warnings of a file, how many more; skipped slots always', (
   assert.equal(lines[WARNINGS_SHOWN], 'No Set 5');
   assert.equal(lines[WARNINGS_SHOWN + 1], 'Sets é.txt: warning: 10 more warnings not shown');
   assert.equal(lines[WARNINGS_SHOWN + 2], 'q.txt:1: warning: d');
+  const one = diagnosticLines(Array.from({ length: WARNINGS_SHOWN + 1 }, (_, i) => warning(1, i + 1, 'w')), names);
+  assert.equal(one[WARNINGS_SHOWN], 'q.txt: warning: 1 more warning not shown');
 });
 
 test('a file\'s own warnings, bytes outside UTF-8 shown as U+FFFD', () => {
