@@ -18,17 +18,19 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: zelvik-dump -3|-U [-f] QUEST_FILE SET_FILE DETAILS_FILE\n"
+    "       zelvik-dump -h|--help\n"
     "       zelvik-dump --version\n"
     "\n"
     "Reads an MHP3rd (-3) or MHFU (-U) quest file and writes its five sets\n"
     "as a SET_FILE and its details as a DETAILS_FILE, in the formats zelvik\n"
     "reads. A path of - writes that file to standard output. An existing\n"
-    "file is only replaced with -f.\n"
+    "file is only replaced with -f. Each option is an argument of its own\n"
+    "(-3 -f, not -3f).\n"
     "\n"
     "  -3         the quest file is an MHP3rd quest\n"
     "  -U         the quest file is an MHFU quest\n"
     "  -f         replace SET_FILE and DETAILS_FILE if they exist\n"
-    "  -h         show this help\n"
+    "  -h, --help show this help\n"
     "  --version  show the version\n";
 
 int fail(const std::string& message) {
