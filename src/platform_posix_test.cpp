@@ -46,6 +46,9 @@ struct scenario {
   std::vector<std::string> args;
   std::vector<std::string> outputs;
   bool outputs_exist;
+  // Run as an ordinary user, in a directory of theirs, over their file:
+  // what depends on who runs a build (a refused chown) is tried too.
+  bool unprivileged = false;
 };
 
 // What an output is: its bytes, mode and owner; `exists` false if it is not.
@@ -84,6 +87,7 @@ void set_up(const scenario& sc, const std::string& dir, const std::string& quest
     chmod((dir + "/" + o).c_str(), kOldMode);
     if (geteuid() == 0) chown((dir + "/" + o).c_str(), old_owner(), static_cast<gid_t>(-1));
   }
+  if (sc.unprivileged && geteuid() == 0) chown(dir.c_str(), unprivileged_uid(), unprivileged_uid());
 }
 
 // The system calls of a trace, in order, as name and first argument.
@@ -159,7 +163,11 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
       {"dump, new outputs", dump_binary(), {"-3", "q.pat", "set.out", "det.out"}, {"set.out", "det.out"}, false},
       {"dump -f, existing outputs", dump_binary(), {"-3", "-f", "q.pat", "set.out", "det.out"},
        {"set.out", "det.out"}, true},
+      {"build as an ordinary user, their output", zelvik_binary(), {"-U", "out.pat", "in.set", "in.quest"},
+       {"out.pat"}, true, true},
   };
+  // The ordinary user reaches the runs' directories.
+  fs::permissions(top.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
 
   struct job {
     const scenario* sc;
@@ -179,7 +187,7 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
     set_up(sc, dir, quest_bytes);
     std::vector<std::string> args = {"-o", "trace", sc.program};
     args.insert(args.end(), sc.args.begin(), sc.args.end());
-    ASSERT_EQ(run_program("/usr/bin/strace", dir, args).status, 0) << sc.name;
+    ASSERT_EQ(run_program("/usr/bin/strace", dir, args, {.unprivileged = sc.unprivileged}).status, 0) << sc.name;
     const std::vector<call> calls = calls_of(read_file(dir + "/trace"));
     std::map<std::string, int> seen;
     bool started = false;
@@ -222,7 +230,8 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
       std::vector<std::string> args = {"-o", "trace", "-e", "inject=" + j.syscall + ":" + fault + ":when=" + when,
                                        j.sc->program};
       args.insert(args.end(), j.sc->args.begin(), j.sc->args.end());
-      const run_result r = run_program("/usr/bin/strace", dir, args, {.timeout_ms = 20000});
+      const run_result r =
+          run_program("/usr/bin/strace", dir, args, {.unprivileged = j.sc->unprivileged, .timeout_ms = 20000});
       const std::string trace = file_exists(dir + "/trace") ? read_file(dir + "/trace") : "";
       std::string what;
       if (r.timed_out) {
