@@ -82,15 +82,23 @@ int errno_of(DWORD error) {
 constexpr int kCleanupSlots = 4;
 constexpr size_t kCleanupPathSize = 32768;
 
+// An entry may instead hold a file to move back to where it stood: the old
+// file that a publish which can still be undone has kept aside.
 struct cleanup_entry {
   volatile LONG active;
   wchar_t path[kCleanupPathSize];
+  wchar_t restore[kCleanupPathSize];  // where `path` goes back to; empty to remove it
 };
 cleanup_entry g_cleanup[kCleanupSlots];
 
 void remove_temporary_files() {
   for (cleanup_entry& e : g_cleanup) {
-    if (e.active) DeleteFileW(e.path);
+    if (!e.active) continue;
+    if (e.restore[0] != L'\0') {
+      MoveFileExW(e.path, e.restore, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    } else {
+      DeleteFileW(e.path);
+    }
   }
 }
 
@@ -107,11 +115,12 @@ BOOL WINAPI on_console_event(DWORD) {
   return TRUE;
 }
 
-int cleanup_take(const std::wstring& path) {
-  if (path.size() >= kCleanupPathSize) return -1;
+int cleanup_take(const std::wstring& path, const std::wstring& restore = L"") {
+  if (path.size() >= kCleanupPathSize || restore.size() >= kCleanupPathSize) return -1;
   for (int i = 0; i < kCleanupSlots; ++i) {
     if (g_cleanup[i].active) continue;
     std::memcpy(g_cleanup[i].path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    std::memcpy(g_cleanup[i].restore, restore.c_str(), (restore.size() + 1) * sizeof(wchar_t));
     InterlockedExchange(&g_cleanup[i].active, 1);
     return i;
   }
@@ -495,16 +504,22 @@ os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
     // whether or not ReplaceFile carries them (Wine's does not).
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     const DWORD kept = exists ? GetFileAttributesW(target.c_str()) & kKept : 0;
+    // Taken back on interruption while the publish can be undone: the old
+    // file moved back, or the new name removed.
+    const int undo_slot = keep_undo ? (exists ? cleanup_take(aside, target) : cleanup_take(target)) : -1;
+    if (keep_undo && undo_slot < 0) return failed(out, os_status::write_failed, ERROR_FILENAME_EXCED_RANGE);
     bool done;
     if (exists) {
       done = ReplaceFileW(target.c_str(), temp.c_str(), aside.empty() ? nullptr : aside.c_str(),
                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
     } else {
       const os_status st = publish_new_name(temp, target);
+      if (st != os_status::ok) cleanup_release(undo_slot);
       if (st == os_status::exists && replace) continue;  // made meanwhile: replaced next time round
       if (st != os_status::ok) return failed(out, st, GetLastError());
       done = true;
     }
+    if (!done) cleanup_release(undo_slot);
     if (done) {
       cleanup_release(out.cleanup_slot);
       out.cleanup_slot = -1;
@@ -516,7 +531,7 @@ os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
       }
       if (keep_undo) {
         out.old_copy = narrow(aside);
-        out.undo_slot = 0;
+        out.undo_slot = undo_slot;
       }
       return os_status::ok;
     }
@@ -544,18 +559,31 @@ bool os_output_undo(os_output& out) {
                       ? DeleteFileW(target.c_str()) != 0
                       : MoveFileExW(widen(out.old_copy).c_str(), target.c_str(),
                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  cleanup_release(out.undo_slot);
   out.undo_slot = -1;
   out.old_copy.clear();
   return ok;
 }
 
 os_status os_output_settle(os_output* const* outs, size_t count) {
+  // From here an interruption puts nothing back but removes the kept old
+  // files.
+  for (size_t i = 0; i < count; ++i) {
+    if (outs[i]->undo_slot < 0) continue;
+    if (outs[i]->old_copy.empty()) {
+      cleanup_release(outs[i]->undo_slot);  // the entry would remove the new file
+      outs[i]->undo_slot = -1;
+    } else {
+      g_cleanup[outs[i]->undo_slot].restore[0] = L'\0';
+    }
+  }
   os_status status = os_status::ok;
   for (size_t i = 0; i < count; ++i) {
     os_output& out = *outs[i];
-    if (out.undo_slot < 0) continue;
-    const bool removed = out.old_copy.empty() || DeleteFileW(widen(out.old_copy).c_str()) != 0;
+    if (out.old_copy.empty()) continue;
+    const bool removed = DeleteFileW(widen(out.old_copy).c_str()) != 0;
     const DWORD error = GetLastError();
+    cleanup_release(out.undo_slot);
     out.undo_slot = -1;
     out.old_copy.clear();
     if (!removed && status == os_status::ok) status = failed(out, os_status::write_failed, error);
