@@ -412,6 +412,25 @@ os_status publish_new(os_output& out) {
   return failed(out, os_status::write_failed);
 }
 
+// Holds the signals the cleanup handles (when `hold`) for as long as it
+// lives.
+struct signals_held {
+  bool held;
+  sigset_t old;
+  explicit signals_held(bool hold) : held(hold) {
+    if (!held) return;
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kCleanupSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old);
+  }
+  ~signals_held() {
+    if (held) sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
+  signals_held(const signals_held&) = delete;
+  signals_held& operator=(const signals_held&) = delete;
+};
+
 os_status rename_failure(os_output& out) {
   switch (errno) {
     case EISDIR: case ENOTDIR: case EACCES: case EPERM: case EROFS:
@@ -586,29 +605,19 @@ os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
   int fd = out.fd;
   out.fd = -1;
   if (close(fd) != 0) return failed(out, os_status::write_failed);
-  if (!replace) {
-    // Taken back by an undo: the name this publish makes.
-    if (keep_undo && (out.undo_slot = cleanup_take(out.target)) < 0) {
-      errno = ENAMETOOLONG;
-      return failed(out, os_status::write_failed);
-    }
-    if (os_status st = publish_new(out); st != os_status::ok) {
-      cleanup_release(out.undo_slot);
-      out.undo_slot = -1;
-      return st;
-    }
-  } else if (keep_undo && exists) {
+  if (keep_undo && exists) {
     if (os_status st = replace_keeping_old(out); st != os_status::ok) return st;
   } else {
-    if (keep_undo && (out.undo_slot = cleanup_take(out.target)) < 0) {
-      errno = ENAMETOOLONG;
-      return failed(out, os_status::write_failed);
-    }
-    if (rename_again(out.temp_path.c_str(), out.target.c_str()) != 0) {
-      cleanup_release(out.undo_slot);
-      out.undo_slot = -1;
-      return rename_failure(out);
-    }
+    // A name this publish makes is taken back by an undo, or an
+    // interruption: the name is made and its cleanup entry taken with the
+    // signals held, so that the entry never removes a file that another
+    // program put there first.
+    signals_held held(keep_undo);
+    const os_status st = replace ? (rename_again(out.temp_path.c_str(), out.target.c_str()) == 0 ? os_status::ok
+                                                                                                : rename_failure(out))
+                                 : publish_new(out);
+    if (st != os_status::ok) return st;
+    if (keep_undo) out.undo_slot = cleanup_take(out.target);
   }
   cleanup_release(out.cleanup_slot);
   out.cleanup_slot = -1;
@@ -632,19 +641,17 @@ os_status os_output_settle(os_output* const* outs, size_t count) {
   // From here an interruption puts nothing back but removes the kept old
   // files: every entry changes at once, with the signals held, so that it
   // never puts back some of the files and not others.
-  sigset_t held, old;
-  sigemptyset(&held);
-  for (int s : kCleanupSignals) sigaddset(&held, s);
-  sigprocmask(SIG_BLOCK, &held, &old);
-  for (size_t i = 0; i < count; ++i) {
-    if (outs[i]->old_copy.empty()) {
-      cleanup_release(outs[i]->undo_slot);  // the entry would remove the new file
-      outs[i]->undo_slot = -1;
-    } else {
-      cleanup_remove_instead(outs[i]->undo_slot);
+  {
+    signals_held held(true);
+    for (size_t i = 0; i < count; ++i) {
+      if (outs[i]->old_copy.empty()) {
+        cleanup_release(outs[i]->undo_slot);  // the entry would remove the new file
+        outs[i]->undo_slot = -1;
+      } else {
+        cleanup_remove_instead(outs[i]->undo_slot);
+      }
     }
   }
-  sigprocmask(SIG_SETMASK, &old, nullptr);
   os_status status = os_status::ok;
   for (size_t i = 0; i < count; ++i) {
     os_output& out = *outs[i];
