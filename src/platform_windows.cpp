@@ -505,18 +505,20 @@ os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     const DWORD kept = exists ? GetFileAttributesW(target.c_str()) & kKept : 0;
     // Taken back on interruption while the publish can be undone: the old
-    // file moved back, or the new name removed.
-    const int undo_slot = keep_undo ? (exists ? cleanup_take(aside, target) : cleanup_take(target)) : -1;
-    if (keep_undo && undo_slot < 0) return failed(out, os_status::write_failed, ERROR_FILENAME_EXCED_RANGE);
+    // file moved back (the entry taken first), or the new name removed (the
+    // entry taken once the name is ours, so that it never removes a file
+    // another program put there).
+    int undo_slot = keep_undo && exists ? cleanup_take(aside, target) : -1;
+    if (keep_undo && exists && undo_slot < 0) return failed(out, os_status::write_failed, ERROR_FILENAME_EXCED_RANGE);
     bool done;
     if (exists) {
       done = ReplaceFileW(target.c_str(), temp.c_str(), aside.empty() ? nullptr : aside.c_str(),
                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
     } else {
       const os_status st = publish_new_name(temp, target);
-      if (st != os_status::ok) cleanup_release(undo_slot);
       if (st == os_status::exists && replace) continue;  // made meanwhile: replaced next time round
       if (st != os_status::ok) return failed(out, st, GetLastError());
+      if (keep_undo) undo_slot = cleanup_take(target);
       done = true;
     }
     if (!done) cleanup_release(undo_slot);
