@@ -45,23 +45,6 @@ bool output_is_an_input(const game& g, const char* output_path, const char* set_
   return false;
 }
 
-// Reads the template's first head.size() bytes, or all it has; false on a
-// read error. `ended` tells whether the template had no more.
-bool read_head(int fd, std::string& head, bool* ended) {
-  size_t got = 0;
-  *ended = false;
-  while (got < head.size()) {
-    const int64_t n = os_read(fd, head.data() + got, head.size() - got);
-    if (n < 0) return false;
-    if (n == 0) {
-      *ended = true;
-      break;
-    }
-    got += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 int run_build(const game& g, const char* output_path, const char* set_path, const char* details_path) {
@@ -76,8 +59,9 @@ int run_build(const game& g, const char* output_path, const char* set_path, cons
   // The core patches the template's head; a shorter template grows with
   // zero bytes up to the last byte written.
   std::string head(zelvik_quest_size(g.id), '\0');
-  bool template_ended;
-  if (!read_head(tpl.fd, head, &template_ended)) return fail(ZELVIK_NO_TEMPLATE);
+  const int64_t head_read = read_up_to(tpl.fd, head.data(), head.size());
+  if (head_read < 0) return fail(ZELVIK_NO_TEMPLATE);
+  const bool template_ended = static_cast<size_t>(head_read) < head.size();
 
   input_file set_in, details_in;
   if (!input_open(set_in, set_path)) return fail(ZELVIK_NO_SET_FILE);

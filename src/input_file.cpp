@@ -21,6 +21,17 @@ long long read_input(void* context, char* buffer, size_t size) {
 
 input_file::~input_file() { os_close(fd); }
 
+int64_t read_up_to(int fd, char* data, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const int64_t n = os_read(fd, data + got, size - got);
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(got);
+}
+
 bool input_open(input_file& f, const char* path) {
   f.fd = os_open_input(path, false);
   if (f.fd < 0) return false;

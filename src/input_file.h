@@ -6,6 +6,7 @@
 #define ZELVIK_INPUT_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "zelvik_api.h"
 
@@ -25,5 +26,9 @@ struct input_file {
 // Opens `path` and reads its first block; false when it cannot be opened,
 // is a directory or cannot be read.
 bool input_open(input_file& f, const char* path);
+
+// Reads from `fd` until `size` bytes are in `data` or the file ends: how
+// many were read, or -1 on a read error.
+int64_t read_up_to(int fd, char* data, size_t size);
 
 #endif  // ZELVIK_INPUT_FILE_H_

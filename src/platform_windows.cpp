@@ -538,14 +538,10 @@ os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
       return os_status::ok;
     }
     error = GetLastError();
-    if (!exists && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) continue;
     // A name that another program is making or removing this moment (Wine
     // says "not found" while it goes): tried again, as a held file is.
     if (error == ERROR_FILE_NOT_FOUND && GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
     if (!held_by_another_program(error)) break;
-  }
-  if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
-    return failed(out, os_status::exists, error);
   }
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
       error == ERROR_FILENAME_EXCED_RANGE) {

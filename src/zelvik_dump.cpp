@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game.h"
+#include "input_file.h"
 #include "message.h"
 #include "platform.h"
 #include "zelvik_api.h"
@@ -47,19 +48,11 @@ bool read_prefix(const std::string& path, size_t size, std::string& bytes, std::
     return false;
   }
   bytes.assign(size, '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    int64_t n = os_read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0) {
-      error = "cannot read " + path + ": " + std::strerror(errno);
-      os_close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
+  const int64_t got = read_up_to(fd, bytes.data(), bytes.size());
+  if (got < 0) error = "cannot read " + path + ": " + std::strerror(errno);
   os_close(fd);
-  bytes.resize(got);
+  if (got < 0) return false;
+  bytes.resize(static_cast<size_t>(got));
   return true;
 }
 

@@ -570,6 +570,19 @@ TEST_F(ZelvikRun, WarningsAreBoundedInNumberAndInReach) {
   EXPECT_EQ(lines[1].rfind("in.quest:1: warning: this line matches no keyword", 0), 0u);
   EXPECT_EQ(lines[50].rfind("in.quest:1: warning: this line matches no keyword", 0), 0u);
   EXPECT_EQ(lines[51], "in.quest: warning: 70 more warnings not shown");
+  // One held back is one warning; a text cut inside a UTF-8 character
+  // says so.
+  write_file(dir / "in.set", "");
+  std::string lines51 = "CLIENT:\n" + std::string(15, 'c') + "\xc3\xa9\n";
+  for (int i = 0; i < 50; ++i) lines51 += "line\n";
+  write_file(dir / "in.quest", lines51);
+  r = run({"-3", "out.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.err.rfind("in.quest:2: warning: CLIENT: the text is cut to 16 bytes (the cut falls inside a UTF-8 "
+                        "character); the byte after them is dropped",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_NE(r.err.find("\nin.quest: warning: 1 more warning not shown\n"), std::string::npos) << r.err;
 
 #if !defined(_WIN32)
   // A count of 0 followed by an endless stream of lines.

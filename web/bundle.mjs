@@ -46,8 +46,8 @@ const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').dige
 
 if (glueFile) {
   const glue = readFileSync(glueFile, 'utf8');
-  const worker = glue + '\n' + bundle(['bytes', 'formats', 'core', 'worker']);
-  const app = bundle(['bytes', 'formats', 'messages', 'client', 'storage', 'app']) + 'zelvikModules.app.start();\n';
+  const worker = glue + '\n' + bundle(['api', 'bytes', 'formats', 'core', 'worker']);
+  const app = bundle(['api', 'bytes', 'formats', 'messages', 'client', 'storage', 'app']) + 'zelvikModules.app.start();\n';
   const style = read('editor.css');
   for (const [what, text] of [['worker', worker], ['page', app], ['style', style]]) {
     if (/<\/(script|style)/i.test(text)) throw new Error(`the ${what} holds a closing tag`);

@@ -4,15 +4,11 @@
 
 import { concatBytes, decodeUtf8, encodeUtf8, fitBytes, parseHex, parseInteger, storedValue } from './bytes.js';
 import { MAX_ITEMS, PIECES, SLOTS, TEXT_FIELDS, emptyDetails, emptySets, formatDetails, formatSets } from './formats.js';
-import { SOURCE_DETAILS_FILE, SOURCE_SET_FILE, diagnosticLines, fileWarnings } from './messages.js';
+import { CANNOT_CREATE, KIND_SKIPPED_SLOT, NO_TEMPLATE, OK, QUEST_TOO_SHORT, SOURCE_DETAILS_FILE, SOURCE_SET_FILE, TOO_MANY_SETS } from './api.js';
+import { diagnosticLines, fileWarnings } from './messages.js';
 import { startCore } from './client.js';
 import { TEXT_KEPT_MAX, clearWork, loadWork, saveWork } from './storage.js';
 
-const OK = 0;
-const NO_TEMPLATE = 2;
-const CANNOT_CREATE = 3;
-const TOO_MANY_SETS = 6;
-const QUEST_TOO_SHORT = 9;
 // Texts larger than this are used as they are but not shown for editing.
 const TEXT_SHOWN_MAX = 1 << 20;
 
@@ -132,7 +128,7 @@ async function readSetText(fillForms) {
   const extra = [];
   if (r.status === TOO_MANY_SETS) extra.push(await core.message(TOO_MANY_SETS, state.game, ''));
   else if (r.status !== OK) extra.push(await core.message(r.status, state.game, state.setName));
-  const skipped = r.diagnostics.filter((d) => d.kind === 1).map((d) => `${decodeUtf8(d.text)} (that slot is left as the template has it)`);
+  const skipped = r.diagnostics.filter((d) => d.kind === KIND_SKIPPED_SLOT).map((d) => `${decodeUtf8(d.text)} (that slot is left as the template has it)`);
   showWarnings('sets-warnings', $('sets-text'), fileWarnings(r.diagnostics, SOURCE_SET_FILE), [...extra, ...skipped]);
   if (fillForms && r.status === OK) {
     state.sets = r.sets;

@@ -3,21 +3,14 @@
 // set file or a details file into the forms' model, which goes through the
 // same readers as a build.
 
+import { KIND_SKIPPED_SLOT, MHFU, OK } from './api.js';
 import { decodeUtf8, encodeUtf8 } from './bytes.js';
 import { parseDumpDetails, parseDumpSets, setsWritten } from './formats.js';
-
-export const OK = 0;
-export const NO_TEMPLATE = 2;
-export const OUT_OF_MEMORY = 8;
-export const QUEST_TOO_SHORT = 9;
-export const MHP3RD = 0;
-export const MHFU = 1;
 
 const SET_TEXT_MAX = 8192;
 const DETAILS_TEXT_MAX = 1024;
 // Of each file's warnings the first KEPT are kept; the rest are counted.
 export const KEPT = 1000;
-const SKIPPED_SLOT = 1;
 
 export function wrapCore(m) {
   let diagnostics = [];
@@ -34,11 +27,11 @@ export function wrapCore(m) {
     // source, kind, line (two words), slot, text, text_size
     const words = new Uint32Array(m.HEAPU8.buffer, d, 7);
     const source = words[0];
-    if (words[1] !== SKIPPED_SLOT && kept[source] >= KEPT) {
+    if (words[1] !== KIND_SKIPPED_SLOT && kept[source] >= KEPT) {
       dropped[source]++;
       return;
     }
-    if (words[1] !== SKIPPED_SLOT) kept[source]++;
+    if (words[1] !== KIND_SKIPPED_SLOT) kept[source]++;
     const line = words[2] + words[3] * 2 ** 32;
     const text = m.HEAPU8.slice(words[5], words[5] + words[6]);
     diagnostics.push({ source, kind: words[1], line, slot: words[4] | 0, text });

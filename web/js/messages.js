@@ -3,15 +3,10 @@
 // a warning under its file's name and line, at most WARNINGS_SHOWN of one
 // file's warnings and then how many more there were.
 
+import { KIND_SKIPPED_SLOT, KIND_WARNING } from './api.js';
 import { decodeUtf8 } from './bytes.js';
 
 export const WARNINGS_SHOWN = 50;
-
-export const SOURCE_SET_FILE = 0;
-export const SOURCE_DETAILS_FILE = 1;
-export const SOURCE_QUEST_FILE = 2;
-export const KIND_WARNING = 0;
-export const KIND_SKIPPED_SLOT = 1;
 
 // The lines for `diagnostics` (each {source, kind, line, slot, text}, the
 // text as bytes), the files named by `names[source]`; `dropped[source]`
