@@ -163,11 +163,15 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
       {"dump, new outputs", dump_binary(), {"-3", "q.pat", "set.out", "det.out"}, {"set.out", "det.out"}, false},
       {"dump -f, existing outputs", dump_binary(), {"-3", "-f", "q.pat", "set.out", "det.out"},
        {"set.out", "det.out"}, true},
-      {"build as an ordinary user, their output", zelvik_binary(), {"-U", "out.pat", "in.set", "in.quest"},
+      {"build as an ordinary user, their output", top / "zelvik", {"-U", "out.pat", "in.set", "in.quest"},
        {"out.pat"}, true, true},
   };
-  // The ordinary user reaches the runs' directories.
+  // The ordinary user reaches the runs' directories, and a copy of the
+  // program there (the build tree may lie where they cannot).
   fs::permissions(top.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::copy_file(zelvik_binary(), top / "zelvik");
+  fs::permissions(top / "zelvik", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec |
+                                      fs::perms::group_read | fs::perms::others_read);
 
   struct job {
     const scenario* sc;
