@@ -13,7 +13,7 @@
 
 #include "game.h"
 #include "records.h"
-#include "zelvik_api.h"
+#include "zelvik.h"
 
 // Counts the diagnostics of a call, and checks that each is whole.
 struct diagnostic_count {

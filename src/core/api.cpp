@@ -1,7 +1,7 @@
 // The C interface of the core: the build of a quest's bytes and the
 // read-back, each run whole inside one call over the caller's bytes, with
 // running out of memory caught here and returned as a status.
-#include "zelvik_api.h"
+#include "zelvik.h"
 
 #include <cstring>
 #include <memory>

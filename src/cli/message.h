@@ -11,7 +11,7 @@
 #include <string>
 
 #include "format.h"
-#include "zelvik_api.h"
+#include "zelvik.h"
 
 // A text on standard output, then a line end (as puts prints it).
 void say_line(const char* text);

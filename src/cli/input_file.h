@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zelvik_api.h"
+#include "zelvik.h"
 
 struct input_file {
   int fd = -1;

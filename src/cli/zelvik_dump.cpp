@@ -9,7 +9,7 @@
 #include "input_file.h"
 #include "message.h"
 #include "platform.h"
-#include "zelvik_api.h"
+#include "zelvik.h"
 
 #ifndef ZELVIK_VERSION
 #define ZELVIK_VERSION "unknown"

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zelvik_api.h"
+#include "zelvik.h"
 
 // Where a game keeps its five set slots: slot n starts at base + stride * n,
 // and each block lies at a fixed distance from the slot's start.

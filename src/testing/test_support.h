@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "records.h"
-#include "zelvik_api.h"
+#include "zelvik.h"
 
 // A UTF-8 path as the file system library takes it, and back.
 std::filesystem::path to_path(const std::string& utf8);

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "format.h"
-#include "zelvik_api.h"
+#include "zelvik.h"
 
 constexpr int kEndOfFile = -1;
 

@@ -6,8 +6,8 @@
  * the enumeration below, with the message the command line prints for it.
  * The command line (zelvik, zelvik-dump) and the browser editor both call
  * it. It keeps no state between calls; the caller owns every buffer. */
-#ifndef ZELVIK_API_H_
-#define ZELVIK_API_H_
+#ifndef ZELVIK_H_
+#define ZELVIK_H_
 
 #include <stddef.h>
 
@@ -127,4 +127,4 @@ size_t zelvik_format_message(zelvik_status status, zelvik_game game, const char*
 }
 #endif
 
-#endif /* ZELVIK_API_H_ */
+#endif /* ZELVIK_H_ */

@@ -1,6 +1,6 @@
 // The core's C interface: builds and read-backs over bytes in memory, their
 // statuses in the order of the stages, and the messages of every status.
-#include "zelvik_api.h"
+#include "zelvik.h"
 
 #include <gtest/gtest.h>
 
