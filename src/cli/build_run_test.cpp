@@ -2,7 +2,7 @@
 // disk, a killed process. The earlier quest file must survive each.
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "process_runner.h"
 
 #if defined(_WIN32)
 

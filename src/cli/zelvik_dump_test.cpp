@@ -7,7 +7,7 @@
 #include <regex>
 #include <thread>
 
-#include "test_support.h"
+#include "process_runner.h"
 
 namespace {
 

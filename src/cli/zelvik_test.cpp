@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <tuple>
 
-#include "test_support.h"
+#include "process_runner.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // were, or all new once it has put them all in place.
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "process_runner.h"
 
 #if !defined(_WIN32)
 

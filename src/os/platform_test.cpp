@@ -21,7 +21,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "test_support.h"
+#include "process_runner.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-// Helpers shared by the tests: scratch directories, whole-file reads and
-// writes, synthetic templates, and running the real zelvik binaries in a
-// working directory of their own (on Linux with fork and exec, on Windows
-// with CreateProcessW). Paths are UTF-8 strings, as in the tools.
+// Helpers shared by the tests, all within the test process: scratch
+// directories, whole-file reads and writes, synthetic templates, and the
+// core's inputs and diagnostics as the tests feed and read them. Running
+// the programs themselves is process_runner.h's. Paths are UTF-8 strings,
+// as in the tools.
 #ifndef ZELVIK_TEST_SUPPORT_H_
 #define ZELVIK_TEST_SUPPORT_H_
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,10 +18,14 @@
 std::filesystem::path to_path(const std::string& utf8);
 std::string from_path(const std::filesystem::path& path);
 
-// The programs under test, and a file of the bundled examples.
-std::string zelvik_binary();
-std::string dump_binary();
+// A file of the bundled examples.
 std::string example_file(const std::string& name);
+
+#if defined(_WIN32)
+// A file beside the test program: under Wine the build puts the programs
+// and the examples there.
+std::string beside_tests(const std::string& name);
+#endif
 
 // A fresh directory, removed with everything in it when the test ends.
 struct scratch_dir {
@@ -50,73 +54,6 @@ std::string pattern_bytes(size_t size, unsigned seed);
 void install_templates(const scratch_dir& dir, const std::string& mhp3rd,
                        const std::string& mhfu);
 void install_templates_at(const std::string& dir, const std::string& mhp3rd, const std::string& mhfu);
-
-struct run_result {
-  int status = -1;  // exit status as the shell shows it, 128 + signal if killed
-  int signal = 0;   // the signal that ended the program, if one did
-  std::string out;
-  std::string err;
-  bool timed_out = false;  // killed for running past the timeout
-  // On Windows the programs end their lines with CR LF, as Windows programs
-  // do; `out` and `err` hold them as LF, and this says whether some LF came
-  // without its CR.
-  bool bare_lf = false;
-};
-
-// On Windows only the timeout applies; the tests that need the rest are
-// Linux's alone.
-struct run_options {
-  int64_t file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
-  int64_t memory_limit = -1;     // RLIMIT_AS in bytes, -1 for none
-  int umask = 022;
-  // Run as an unprivileged user even when the tests run as root, so that
-  // permission bits are enforced.
-  bool unprivileged = false;
-  // Descriptors 0 to 2 to leave closed, as bits (1 for standard input).
-  unsigned closed_fds = 0;
-  // Standard output and error are pipes whose reader has gone.
-  bool reader_gone = false;
-  // Signals the program starts with ignored, as nohup starts it.
-  std::vector<int> ignored_signals = {};
-  // The program is killed past this, and the result says so.
-  int timeout_ms = 120000;
-  // Called with the process id once the program runs.
-  std::function<void(int pid)> started = nullptr;
-};
-
-#if !defined(_WIN32)
-// The user id an unprivileged run takes (the caller's own when not root).
-unsigned unprivileged_uid();
-#endif
-
-// Runs `program` with `args` in `dir` as its working directory.
-run_result run_program(const std::string& program, const std::string& dir,
-                       const std::vector<std::string>& args, const run_options& options = {});
-
-// The same for the zelvik binary.
-inline run_result run_zelvik(const std::string& dir, const std::vector<std::string>& args,
-                             const run_options& options = {}) {
-  return run_program(zelvik_binary(), dir, args, options);
-}
-
-// The same for zelvik-dump.
-inline run_result run_dump(const scratch_dir& dir, const std::vector<std::string>& args,
-                           const run_options& options = {}) {
-  return run_program(dump_binary(), dir.path, args, options);
-}
-
-// Names of the temporary files a build or a dump left in `dir`.
-std::vector<std::string> stray_files(const std::string& dir);
-
-// A quest build through the binary: `flag` is "-3" or "-U"; the set file and
-// the details file are written into `dir` first. `output` is what the
-// output path holds afterwards (empty when it does not exist).
-struct build_result {
-  run_result run;
-  std::string output;
-};
-build_result build_quest(const scratch_dir& dir, const char* flag,
-                         const std::string& set_text, const std::string& details_text);
 
 // Little-endian encoding of `value`'s low `bytes` bytes into `data` at `at`.
 void put_le(std::string& data, size_t at, uint32_t value, int bytes);
