@@ -64,7 +64,7 @@ std::vector<round_trip_case> round_trip_cases() {
   };
 }
 
-TEST(QuestDump, BuildDumpBuildGivesTheSameQuestFile) {
+TEST(ZelvikDump, BuildDumpBuildGivesTheSameQuestFile) {
   scratch_dir dir;
   install_templates(dir, pattern_bytes(4096, 51), pattern_bytes(4096, 52));
   for (const round_trip_case& c : round_trip_cases()) {
@@ -89,7 +89,7 @@ TEST(QuestDump, BuildDumpBuildGivesTheSameQuestFile) {
   }
 }
 
-TEST(QuestDump, WritesTheFormatsZelvikReads) {
+TEST(ZelvikDump, WritesTheFormatsZelvikReads) {
   scratch_dir dir;
   install_templates(dir, std::string(4096, '\0'), std::string(4096, '\0'));
   build_result b = build_quest(dir, "-3", "1\n" + set_block(kPlainPieces, "1\n7,8\n"),
@@ -113,7 +113,7 @@ TEST(QuestDump, WritesTheFormatsZelvikReads) {
 
 // Quest files that no details file builds: the nearest value is written,
 // with a warning.
-TEST(QuestDump, ValuesTheFormatsCannotGiveAreWarnedAbout) {
+TEST(ZelvikDump, ValuesTheFormatsCannotGiveAreWarnedAbout) {
   const struct {
     const char* name;
     const char* flag;
@@ -148,7 +148,7 @@ TEST(QuestDump, ValuesTheFormatsCannotGiveAreWarnedAbout) {
   }
 }
 
-TEST(QuestDump, ErrorsWriteNothing) {
+TEST(ZelvikDump, ErrorsWriteNothing) {
   scratch_dir dir;
   write_file(dir / "short3.pat", std::string(2124, '\0'));
   write_file(dir / "shortU.pat", std::string(3100, '\0'));
@@ -196,7 +196,7 @@ TEST(QuestDump, ErrorsWriteNothing) {
 
 // "-" for both texts writes the set file and then the details file to
 // standard output, and no file.
-TEST(QuestDump, BothTextsToStandardOutput) {
+TEST(ZelvikDump, BothTextsToStandardOutput) {
   scratch_dir dir;
   install_templates(dir, pattern_bytes(4096, 70), "");
   write_file(dir / "in.set", read_file(example_file("sets.txt")));
@@ -209,7 +209,7 @@ TEST(QuestDump, BothTextsToStandardOutput) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"d", "in.quest", "in.set", "q.pat", "s"}));
 }
 
-TEST(QuestDump, Usage) {
+TEST(ZelvikDump, Usage) {
   scratch_dir dir;
   run_result version = run_dump(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
@@ -233,7 +233,7 @@ namespace {
 
 // Outputs that are the same file, or the quest file itself, are refused
 // before anything is written, with -f or without.
-TEST(QuestDump, OutputsThatAreOneFileAreRefused) {
+TEST(ZelvikDump, OutputsThatAreOneFileAreRefused) {
   scratch_dir dir;
   const std::string quest(3101, 'q');
   write_file(dir / "q.pat", quest);
@@ -269,7 +269,7 @@ TEST(QuestDump, OutputsThatAreOneFileAreRefused) {
 
 // Without -f, of two dumps racing for the same new files exactly one
 // writes them; the other says they exist.
-TEST(QuestDump, RacingDumpsNeverReplaceEachOther) {
+TEST(ZelvikDump, RacingDumpsNeverReplaceEachOther) {
   scratch_dir dir;
   write_file(dir / "a.pat", std::string(3101, '\1'));
   write_file(dir / "b.pat", std::string(3101, '\2'));

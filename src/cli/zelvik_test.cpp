@@ -1,23 +1,28 @@
-// The command line and the build run, through the real binary in a scratch
-// working directory.
+// The zelvik program as a player runs it, through the real binary in a
+// scratch working directory: how it scans its options, what it prints and
+// returns for each outcome and in which order it checks, what a build
+// gives from the bundled examples and from hostile inputs, and its
+// warnings, capped, end to end. What the platform layer promises on its
+// own (links, permissions, owners, devices, read-only places) is
+// src/os/platform_test.cpp's.
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
-#include <sys/socket.h>
+#include <signal.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
-#include <cstring>
 #include <filesystem>
 #include <tuple>
 
 #include "process_runner.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const char kUsage[] =
     "\nUsage:\n\n"
@@ -105,24 +110,6 @@ TEST_F(ZelvikRun, ShortTemplatesGrowWithZeroBytes) {
   ASSERT_EQ(run({"-U", "out.pat", "in.set", "in.quest"}).status, 0);
   EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared("abc", game_id::mhfu));
   EXPECT_EQ(read_file(dir / "out.pat").size(), 3101u);
-}
-
-TEST_F(ZelvikRun, TemplateOnAnotherKindOfFileSystemIsCopiedWhole) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "/proc is Linux's own";
-#else
-  std::filesystem::remove(dir / "template/template.bin");
-  std::filesystem::create_symlink("/proc/version", dir / "template/template.bin");
-  ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(read_file("/proc/version"), game_id::mhp3rd));
-#endif
-}
-
-TEST_F(ZelvikRun, LargeTemplateIsCopiedWhole) {
-  std::string big = pattern_bytes(3 << 20, 9);
-  install_templates(dir, big, tplU);
-  ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(big, game_id::mhp3rd));
 }
 
 // Every failure: its message and status, the earlier output untouched and
@@ -224,131 +211,6 @@ TEST_F(ZelvikRun, OutputThatCannotBeCreated) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "out.pat"}));
 }
 
-TEST_F(ZelvikRun, OutputThroughASymbolicLinkReplacesItsTarget) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "Wine makes no symbolic links (CreateSymbolicLinkW creates nothing)";
-#else
-  std::filesystem::create_directory(dir / "quests");
-  write_file(dir / "quests/real.pat", "old");
-  std::filesystem::create_symlink("quests/real.pat", dir / "link.pat");
-  ASSERT_EQ(run({"-3", "link.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.pat"));
-  EXPECT_EQ(read_file(dir / "quests/real.pat"), with_details_cleared(tpl3, game_id::mhp3rd));
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set", "link.pat", "quests"}));
-  // A link to nowhere is refused rather than replaced, whether its
-  // directory is there or not.
-  for (const char* to : {"quests/none/x.pat", "quests/missing.pat"}) {
-    SCOPED_TRACE(to);
-    std::filesystem::remove(dir / "dangling.pat");
-    std::filesystem::create_symlink(to, dir / "dangling.pat");
-    run_result r = run({"-3", "dangling.pat", "in.set", "in.quest"});
-    EXPECT_EQ(r.status, 253);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.pat"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "quests/missing.pat"));
-  }
-#endif
-}
-
-TEST_F(ZelvikRun, PermissionsAreKeptOrTakenFromTheUmask) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "Windows has no POSIX permission bits or umask";
-#else
-  ASSERT_EQ(chown(dir.path.c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
-  run_options user{.umask = 027, .unprivileged = true};
-  struct stat st;
-  // A new file: 0666 less the umask.
-  for (const auto& [mask, mode] : {std::pair{027u, 0640u}, std::pair{002u, 0664u}, std::pair{077u, 0600u}}) {
-    user.umask = static_cast<int>(mask);
-    std::filesystem::remove(dir / "new.pat");
-    ASSERT_EQ(run({"-3", "new.pat", "in.set", "in.quest"}, user).status, 0);
-    ASSERT_EQ(stat((dir / "new.pat").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mask;
-  }
-  user.umask = 027;
-
-  write_file(dir / "old.pat", "x");
-  ASSERT_EQ(chown((dir / "old.pat").c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
-  ASSERT_EQ(chmod((dir / "old.pat").c_str(), 0604), 0);
-  ASSERT_EQ(run({"-U", "old.pat", "in.set", "in.quest"}, user).status, 0);
-  ASSERT_EQ(stat((dir / "old.pat").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0604u);
-  EXPECT_EQ(read_file(dir / "old.pat"), with_details_cleared(tplU, game_id::mhfu));
-#endif
-}
-
-TEST_F(ZelvikRun, ReadOnlyPlacesAreRespected) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "POSIX modes and a second user; Windows' read-only attribute is Platform.ReadOnlyFilesAndDeviceNamesAreRefused";
-#else
-  // Inputs only need to be readable.
-  ASSERT_EQ(chmod((dir / "in.set").c_str(), 0444), 0);
-  ASSERT_EQ(chmod((dir / "in.quest").c_str(), 0444), 0);
-  run_options user{.unprivileged = true};
-  write_file(dir / "locked.pat", "keep");
-  ASSERT_EQ(chmod((dir / "locked.pat").c_str(), 0444), 0);
-  ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
-  std::filesystem::create_directory(dir / "ro");
-  ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
-  ASSERT_EQ(chown(dir.path.c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
-
-  run_result r = run({"-3", "new.pat", "in.set", "in.quest"}, user);
-  EXPECT_EQ(r.status, 0) << r.out;
-  // A write-protected output is not replaced.
-  r = run({"-3", "locked.pat", "in.set", "in.quest"}, user);
-  EXPECT_EQ(r.out, std::string(kBanner3) + "Fichier quete inexistant\n");
-  EXPECT_EQ(r.status, 253);
-  EXPECT_EQ(read_file(dir / "locked.pat"), "keep");
-  // A read-only directory takes no new file.
-  r = run({"-U", "ro/q.pat", "in.set", "in.quest"}, user);
-  EXPECT_EQ(r.out, std::string(kBannerU) + "Impossible de créer ro/q.pat\n");
-  EXPECT_EQ(r.status, 253);
-  EXPECT_TRUE(std::filesystem::is_empty(dir / "ro"));
-#endif
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(ZelvikRun, DevicesAndUnreadableInputs) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "Windows has no FIFOs, /dev/null or POSIX modes";
-#else
-  run_result r = run({"-3", "out.pat", "/dev/null", "/dev/null"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tpl3, game_id::mhp3rd));
-
-  // A FIFO is read like a file once someone writes it.
-  std::filesystem::remove(dir / "in.set");
-  ASSERT_EQ(mkfifo((dir / "in.set").c_str(), 0600), 0);
-  pid_t writer = fork();
-  if (writer == 0) {
-    int fd = open((dir / "in.set").c_str(), O_WRONLY);
-    const char text[] = "1\nBEGIN SET:\nTORSE:\n1 2 3 4 5\n";
-    _exit(fd >= 0 && write(fd, text, sizeof text - 1) == sizeof text - 1 ? 0 : 1);
-  }
-  r = run({"-3", "fifo.pat", "in.set", "in.quest"});
-  int writer_status;
-  waitpid(writer, &writer_status, 0);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(read_file(dir / "fifo.pat").substr(718, 4), std::string("\x01\0\x02\0", 4));
-  std::filesystem::remove(dir / "in.set");
-  write_file(dir / "in.set", "");
-
-  ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
-  ASSERT_EQ(chown(dir.path.c_str(), unprivileged_uid(), static_cast<gid_t>(-1)), 0);
-  ASSERT_EQ(chmod((dir / "in.set").c_str(), 0), 0);
-  r = run({"-U", "user.pat", "in.set", "in.quest"}, {.unprivileged = true});
-  EXPECT_EQ(r.out, std::string(kBannerU) + "Fichier set inexistant\n");
-  EXPECT_EQ(r.status, 252);
-  ASSERT_EQ(chmod((dir / "in.set").c_str(), 0644), 0);
-  ASSERT_EQ(chmod((dir / "in.quest").c_str(), 0), 0);
-  r = run({"-U", "user.pat", "in.set", "in.quest"}, {.unprivileged = true});
-  EXPECT_EQ(r.out, std::string(kBannerU) + "Fichier details quête inexistant\n");
-  EXPECT_EQ(r.status, 251);
-#endif
-}
-
 // Huge, odd and random inputs: the build completes or stops with a clear
 // message, within an address space far smaller than its input. (The
 // sanitizers reserve vast address ranges, so their builds run unlimited.)
@@ -406,10 +268,6 @@ TEST_F(ZelvikRun, HostileInputsKeepMemoryBounded) {
 #endif
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ZelvikRun, BundledExamplesBuildWithoutWarnings) {
   const std::string sets = read_file(example_file("sets.txt"));
   const std::string quest = read_file(example_file("quest.txt"));
@@ -430,12 +288,6 @@ TEST_F(ZelvikRun, BundledExamplesBuildWithoutWarnings) {
     EXPECT_TRUE(read_file(dir / "out.pat") == first);
   }
 }
-
-}  // namespace
-
-namespace {
-
-namespace fs = std::filesystem;
 
 // An output path that names one of the inputs, however it is spelt, is
 // refused before anything is written.
@@ -472,45 +324,6 @@ TEST_F(ZelvikRun, OutputThatIsAnInputIsRefused) {
       EXPECT_EQ(dir.entries(), before);
     }
   }
-}
-
-// A template that is not a regular file is the missing template, at once:
-// no waiting at a FIFO, no endless copy of a device.
-TEST_F(ZelvikRun, TemplateMustBeARegularFile) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "devices, FIFOs and sockets that stand in the file system are POSIX's";
-#else
-  const struct {
-    const char* name;
-    void (*make)(const std::string& path);
-  } cases[] = {
-      {"/dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
-      {"/dev/urandom", [](const std::string& p) { fs::create_symlink("/dev/urandom", p); }},
-      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-      {"a socket",
-       [](const std::string& p) {
-         int s = socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un addr{};
-         addr.sun_family = AF_UNIX;
-         ASSERT_LT(p.size(), sizeof addr.sun_path);
-         std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
-         ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-         close(s);
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove(dir / "template/template.bin");
-    c.make(dir / "template/template.bin");
-    write_file(dir / "out.pat", "earlier");
-    run_result r = run({"-3", "out.pat", "in.set", "in.quest"}, {.timeout_ms = 10000});
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.out, std::string(kBanner3) + "Fichier template/template.bin inexistant\n");
-    EXPECT_EQ(r.status, 250);
-    EXPECT_EQ(read_file(dir / "out.pat"), "earlier");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set", "out.pat"}));
-  }
-#endif
 }
 
 // Checks come in their order whatever makes them fail: an input that opens
@@ -602,90 +415,6 @@ TEST_F(ZelvikRun, WarningsAreBoundedInNumberAndInReach) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string(kBannerU) + "Done\n");
-#endif
-}
-
-}  // namespace
-
-namespace {
-
-// Owners, groups and the setuid, setgid and sticky bits of a replaced file:
-// kept where the process may keep the owner, dropped where it may not.
-TEST_F(ZelvikRun, ReplacedFilesKeepTheirOwnerOrLoseTheirSpecialBits) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "Windows has no POSIX owners or setuid bits";
-#else
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";
-  const unsigned user = unprivileged_uid();
-  ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
-  struct stat st;
-
-  // Root keeps another user's file that user's, setuid bit and all.
-  write_file(dir / "theirs.pat", "x");
-  ASSERT_EQ(chown((dir / "theirs.pat").c_str(), user, user), 0);
-  ASSERT_EQ(chmod((dir / "theirs.pat").c_str(), 04755), 0);
-  ASSERT_EQ(run({"-3", "theirs.pat", "in.set", "in.quest"}).status, 0);
-  ASSERT_EQ(stat((dir / "theirs.pat").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, user);
-  EXPECT_EQ(st.st_gid, user);
-  EXPECT_EQ(st.st_mode & 07777, 04755u);
-  EXPECT_EQ(read_file(dir / "theirs.pat"), with_details_cleared(tpl3, game_id::mhp3rd));
-
-  // A user who replaces root's writable setuid file gets a file of its own,
-  // without the bits that would run it as root.
-  write_file(dir / "roots.pat", "x");
-  ASSERT_EQ(chmod((dir / "roots.pat").c_str(), 06777), 0);
-  ASSERT_EQ(run({"-U", "roots.pat", "in.set", "in.quest"}, {.unprivileged = true}).status, 0);
-  ASSERT_EQ(stat((dir / "roots.pat").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, user);
-  EXPECT_EQ(st.st_mode & 07777, 0777u);
-#endif
-}
-
-// In a sticky directory that everyone may write to, a link is followed
-// only when it is the process's own or the directory owner's, as the
-// kernel's protected-symlinks rule has it.
-TEST_F(ZelvikRun, LinksInSharedDirectoriesAreFollowedOnlyWhenSafe) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "Windows has no sticky directories or POSIX link owners";
-#else
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a link of another user";
-  const unsigned user = unprivileged_uid();
-  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
-  fs::create_directory(dir / "private");
-  write_file(dir / "private/secret", "secret");
-  fs::create_directory(dir / "shared");
-  ASSERT_EQ(chmod((dir / "shared").c_str(), 01777), 0);
-  fs::create_symlink("../private/secret", dir / "shared/planted.pat");
-  ASSERT_EQ(lchown((dir / "shared/planted.pat").c_str(), user, user), 0);
-  fs::create_symlink("../private/secret", dir / "shared/own.pat");
-
-  run_result r = run({"-U", "shared/planted.pat", "in.set", "in.quest"});
-  EXPECT_EQ(r.out, std::string(kBannerU) + "Impossible de créer shared/planted.pat\n");
-  EXPECT_EQ(r.status, 253);
-  EXPECT_EQ(read_file(dir / "private/secret"), "secret");
-  EXPECT_TRUE(fs::is_symlink(dir / "shared/planted.pat"));
-  EXPECT_TRUE(stray_files(dir / "private").empty());
-
-  // Root's own link there is followed; so is the user's in a directory
-  // that is sticky but not open to everyone.
-  ASSERT_EQ(run({"-3", "shared/own.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "private/secret"), with_details_cleared(tpl3, game_id::mhp3rd));
-  ASSERT_EQ(chmod((dir / "shared").c_str(), 01755), 0);
-  ASSERT_EQ(run({"-U", "shared/planted.pat", "in.set", "in.quest"}).status, 0);
-  EXPECT_EQ(read_file(dir / "private/secret"), with_details_cleared(tplU, game_id::mhfu));
-
-  // An ordinary user's own link there is followed, as that user runs it.
-  ASSERT_EQ(chmod((dir / "shared").c_str(), 01777), 0);
-  fs::create_directory(dir / "mine");
-  ASSERT_EQ(chown((dir / "mine").c_str(), user, user), 0);
-  write_file(dir / "mine/quest.pat", "old");
-  ASSERT_EQ(chown((dir / "mine/quest.pat").c_str(), user, user), 0);
-  fs::create_symlink("../mine/quest.pat", dir / "shared/users.pat");
-  ASSERT_EQ(lchown((dir / "shared/users.pat").c_str(), user, user), 0);
-  ASSERT_EQ(run({"-3", "shared/users.pat", "in.set", "in.quest"}, {.unprivileged = true}).status, 0);
-  EXPECT_EQ(read_file(dir / "mine/quest.pat"), with_details_cleared(tpl3, game_id::mhp3rd));
-  EXPECT_TRUE(fs::is_symlink(dir / "shared/users.pat"));
 #endif
 }
 
