@@ -1,29 +1,37 @@
-/* The zelvik core as a C library: a quest's bytes built from a set file
- * and a details file, and a quest file read back into those two texts, all
- * over bytes in memory. It opens no file and prints nothing: what it has to
- * say about its inputs comes back as diagnostics through the caller's
- * report, uncapped and in reading order, and each outcome is one status of
- * the enumeration below, with the message the command line prints for it.
- * The command line (zelvik, zelvik-dump) and the browser editor both call
- * it. It keeps no state between calls; the caller owns every buffer. */
+/* The zelvik core as a C library, the one contract between the core and
+ * its callers (the command line and the browser editor). It speaks records:
+ * a set file is read into five slot records and a details file into a
+ * details record; a quest's bytes are built from records, and read back
+ * into them; records are written out as the two texts. Around them: the
+ * games, a table of every field, the reading of a value typed into a form,
+ * the messages of every status and the way the command line prints
+ * diagnostics. It opens no file, prints nothing and keeps no state between
+ * calls; the caller owns every buffer. What it has to say about its inputs
+ * comes back as diagnostics through the caller's report, uncapped and in
+ * reading order. */
 #ifndef ZELVIK_H_
 #define ZELVIK_H_
 
 #include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 typedef enum zelvik_game {
+  ZELVIK_NO_GAME = -1,
   ZELVIK_MHP3RD = 0, /* option -3 */
   ZELVIK_MHFU = 1,   /* option -U */
 } zelvik_game;
 
+/* The games are 0 to ZELVIK_GAMES - 1. */
+#define ZELVIK_GAMES 2
+
 /* The outcomes of a run. zelvik_exit_status gives the exit status of
  * each, zelvik_format_message the message the command line prints. */
 typedef enum zelvik_status {
-  ZELVIK_OK = 0,
+  ZELVIK_OK = 0,             /* a build prints "Done" */
   ZELVIK_MISSING_ARGUMENTS,  /* fewer than three paths after the option */
   ZELVIK_NO_TEMPLATE,        /* the template cannot be opened or read */
   ZELVIK_CANNOT_CREATE,      /* the quest file cannot be created there */
@@ -33,7 +41,7 @@ typedef enum zelvik_status {
   ZELVIK_CANNOT_WRITE,       /* the quest file cannot be written or put in place */
   ZELVIK_OUT_OF_MEMORY,
   ZELVIK_QUEST_TOO_SHORT,    /* a quest file to read back is too short for its game */
-  ZELVIK_BAD_CALL,           /* an unknown game, a missing or too small buffer */
+  ZELVIK_BAD_CALL,           /* an unknown game or field, a missing or too small buffer */
 } zelvik_status;
 
 /* Where a diagnostic comes from, and what it is. */
@@ -75,37 +83,227 @@ typedef struct zelvik_input {
   void* context;
 } zelvik_input;
 
-/* The game's name ("MHP3rd", "MHFU") and the banner the command line
- * prints as a line before it builds a quest; null for an unknown game. */
+/* --- Games ------------------------------------------------------------ */
+
+/* The game an option letter chooses ('3', 'U'); ZELVIK_NO_GAME for any
+ * other letter. */
+zelvik_game zelvik_game_for_option(char option);
+/* A game's option letter; 0 for an unknown game. */
+char zelvik_game_option(zelvik_game game);
+/* The game's name ("MHP3rd", "MHFU"), the banner the command line prints as
+ * a line before it builds a quest, and where it finds the game's template,
+ * relative to the working directory; null for an unknown game. */
 const char* zelvik_game_name(zelvik_game game);
 const char* zelvik_game_banner(zelvik_game game);
+const char* zelvik_game_template_path(zelvik_game game);
 
 /* The bytes a quest of `game` takes: one past the highest byte that a
  * build writes and a read-back reads (2125 for MHP3rd, 3101 for MHFU); 0
  * for an unknown game. */
 size_t zelvik_quest_size(zelvik_game game);
 
-/* Builds a quest in place: `quest` holds the first `size` bytes of the
- * template (size at least zelvik_quest_size; a shorter template padded with
- * zero bytes), and on ZELVIK_OK holds the quest file's first bytes; the
- * template's bytes after them stay as they are. On any other status the
- * bytes are unspecified. */
+/* --- Records ---------------------------------------------------------- */
+
+#define ZELVIK_SLOTS 5
+#define ZELVIK_MAX_ITEMS 20
+
+typedef struct zelvik_item {
+  int32_t id;
+  int32_t qty;
+} zelvik_item;
+
+/* One equipment set, every value as the set file gives it (a build stores
+ * each cut to its bytes): five armour pieces of five values, the weapon's
+ * six, and the first nb_objets of the item pairs (0 to 20). */
+typedef struct zelvik_set_record {
+  int32_t torse[5];
+  int32_t gants[5];
+  int32_t taille[5];
+  int32_t jambes[5];
+  int32_t casque[5];
+  int32_t arme[6];
+  zelvik_item objets[ZELVIK_MAX_ITEMS];
+  int32_t nb_objets;
+} zelvik_set_record;
+
+/* The quest details as a build stores them: the monster number, the time
+ * as 1800 times the minutes (low 32 bits), the stars, and each text as the
+ * bytes a build writes, terminator and every byte after it included. */
+typedef struct zelvik_quest_record {
+  uint32_t monstre;
+  char title[32];
+  int32_t temps;
+  char win[34];
+  char fail[30];
+  char pmonstre[18];
+  char client[18];
+  char description[250];
+  int32_t etoiles;
+} zelvik_quest_record;
+
+/* The five slots of a set file, and which of them it gave a block for: a
+ * build writes only those, the others keep the template's bytes. */
+typedef struct zelvik_sets {
+  int found[ZELVIK_SLOTS];
+  zelvik_set_record slots[ZELVIK_SLOTS];
+} zelvik_sets;
+
+/* The quest details, and which fields the details file gave a value
+ * (bit 1 << zelvik_field_id). A build writes every field, given or not. */
+typedef struct zelvik_details {
+  unsigned written;
+  zelvik_quest_record record;
+} zelvik_details;
+
+/* Reads a set file, or a details file, into records, with the build's
+ * readers and their diagnostics. A set count above 5 gives
+ * ZELVIK_TOO_MANY_SETS and no slot; an input that cannot be read
+ * ZELVIK_NO_SET_FILE or ZELVIK_NO_DETAILS_FILE. */
+zelvik_status zelvik_read_sets(const zelvik_input* text, zelvik_sets* sets, const zelvik_report* report);
+zelvik_status zelvik_read_details(const zelvik_input* text, zelvik_details* details, const zelvik_report* report);
+
+/* Builds a quest in place from records: `quest` holds the first `size`
+ * bytes of the template (size at least zelvik_quest_size; a shorter
+ * template padded with zero bytes), and afterwards the quest file's first
+ * bytes; the template's bytes after them stay as they are. */
+zelvik_status zelvik_build_records(zelvik_game game, unsigned char* quest, size_t size, const zelvik_sets* sets,
+                                   const zelvik_details* details);
+
+/* The same from the two texts: zelvik_read_sets, zelvik_read_details, then
+ * zelvik_build_records. On a status other than ZELVIK_OK the bytes are
+ * unspecified. */
 zelvik_status zelvik_build(zelvik_game game, unsigned char* quest, size_t size, const zelvik_input* sets,
                            const zelvik_input* details, const zelvik_report* report);
 
-/* The largest set file and details file a read-back writes. */
+/* Reads a quest's bytes back into records: every slot found, with all its
+ * twenty items, and every details field written, such that
+ * zelvik_build_records gives the same bytes. The four monster bytes are one
+ * field; a warning says so when they differ. ZELVIK_QUEST_TOO_SHORT when
+ * `size` is below zelvik_quest_size. */
+zelvik_status zelvik_decode(zelvik_game game, const unsigned char* quest, size_t size, zelvik_sets* sets,
+                            zelvik_details* details, const zelvik_report* report);
+
+/* The largest set file and details file the writers write. */
 #define ZELVIK_SET_TEXT_MAX 8192
 #define ZELVIK_DETAILS_TEXT_MAX 1024
 
+/* Writes records as a set file, or a details file, that zelvik_read_sets
+ * and zelvik_read_details read back into the same records wherever the
+ * formats can hold them; where they cannot, the nearest text is written
+ * and a warning says so. `text` takes ZELVIK_SET_TEXT_MAX or
+ * ZELVIK_DETAILS_TEXT_MAX bytes; its length goes to `size`. */
+zelvik_status zelvik_write_sets(const zelvik_sets* sets, char* text, size_t capacity, size_t* size,
+                                const zelvik_report* report);
+zelvik_status zelvik_write_details(const zelvik_details* details, char* text, size_t capacity, size_t* size,
+                                   const zelvik_report* report);
+
 /* Reads a quest back into a set file and a details file from which
  * zelvik_build gives the same bytes, where the formats can give them (a
- * warning says where not). `set_text` takes ZELVIK_SET_TEXT_MAX bytes,
- * `details_text` ZELVIK_DETAILS_TEXT_MAX; their lengths go to `set_size`
- * and `details_size`. ZELVIK_QUEST_TOO_SHORT when `size` is below
- * zelvik_quest_size. */
+ * warning says where not): zelvik_decode, then the writers, with the
+ * read-back's own rules for texts (what follows a text's terminator is
+ * left out). `set_text` takes ZELVIK_SET_TEXT_MAX bytes, `details_text`
+ * ZELVIK_DETAILS_TEXT_MAX; their lengths go to `set_size` and
+ * `details_size`. */
 zelvik_status zelvik_dump(zelvik_game game, const unsigned char* quest, size_t size, char* set_text,
                           size_t* set_size, char* details_text, size_t* details_size,
                           const zelvik_report* report);
+
+/* --- Fields ----------------------------------------------------------- */
+
+/* Every field of the records: the six pieces and the items of a set, then
+ * the details in the order the details file gives them. */
+typedef enum zelvik_field_id {
+  ZELVIK_TORSE = 0,
+  ZELVIK_GANTS,
+  ZELVIK_TAILLE,
+  ZELVIK_JAMBES,
+  ZELVIK_CASQUE,
+  ZELVIK_ARME,
+  ZELVIK_OBJETS,
+  ZELVIK_TITLE,
+  ZELVIK_TEMPS,
+  ZELVIK_MONSTRE,
+  ZELVIK_ETOILES,
+  ZELVIK_CLIENT,
+  ZELVIK_PMONSTRE,
+  ZELVIK_WIN,
+  ZELVIK_FAIL,
+  ZELVIK_DESCRIPTION,
+  ZELVIK_FIELDS
+} zelvik_field_id;
+
+/* How a field's value is written in its text and stored in the quest. */
+typedef enum zelvik_rule {
+  ZELVIK_DECIMAL = 0, /* a decimal number, as "%d" reads it; stored cut to its bytes */
+  ZELVIK_HEXADECIMAL, /* a hexadecimal number, as "%x" reads it (0x allowed) */
+  ZELVIK_MINUTES,     /* a decimal number of minutes, stored as 1800 times it */
+  ZELVIK_LINE,        /* a text of one line */
+  ZELVIK_TEXT,        /* a text to the end of the file; CR bytes left out */
+} zelvik_rule;
+
+typedef struct zelvik_field {
+  zelvik_field_id id;
+  zelvik_source source;  /* ZELVIK_SET_FILE or ZELVIK_DETAILS_FILE */
+  const char* key;       /* its name in the records: "torse", "title" */
+  const char* keyword;   /* as its text writes it: "TORSE:", "TITLE:" */
+  const char* name;      /* as the editor names it: "Chest", "Title" */
+  zelvik_rule rule;
+  /* Values in each slot: 5 for an armour piece, 6 for the weapon, 20 item
+   * pairs for the items (their positions: 2 * pair for the item number,
+   * 2 * pair + 1 for its quantity); 1 for a details field. */
+  int values;
+  /* The quest's bytes for each value: the first value's (the weapon's is
+   * one byte), the others', and at how many places the quest keeps it
+   * (the monster byte, at four). A text's bytes are stored_bytes. */
+  int first_value_bytes;
+  int value_bytes;
+  int places;
+  /* For a text: the bytes a text can give it (its limit), and the bytes
+   * the quest gives it, in each game. */
+  size_t text_limit[ZELVIK_GAMES];
+  size_t stored_bytes[ZELVIK_GAMES];
+} zelvik_field;
+
+/* The field `id`; null for any other. */
+const zelvik_field* zelvik_field_info(zelvik_field_id id);
+
+/* Where the quest keeps one value: its first byte, for `game`, slot and
+ * position (a details field's position is its place, 0 to places - 1); -1
+ * when there is no such value. */
+long long zelvik_field_offset(zelvik_game game, zelvik_field_id id, int slot, int position);
+
+/* A value as a form shows it and as the quest stores it. */
+typedef struct zelvik_value {
+  /* For a number: whether the text typed was a number, whether all of it
+   * was (blanks around it aside), the number as read (the minutes for the
+   * time; for a form, as a text shows it) and what the quest's bytes then
+   * hold (for the time, the 1800-fold's low 24 bits). */
+  int number;
+  int whole;
+  long long value;
+  unsigned long long stored;
+  /* For a text: how many bytes were typed, how many the field keeps, and
+   * whether the cut falls inside a UTF-8 character. */
+  size_t typed_bytes;
+  size_t kept_bytes;
+  int splits_character;
+} zelvik_value;
+
+/* Reads `size` bytes typed into a form as the value at slot, position of
+ * field `id`, as its text would give it, and stores it into the records (a
+ * text that is not a number stores 0). `value` says what was read and
+ * what the quest will hold. An unknown field, slot or position:
+ * ZELVIK_BAD_CALL, nothing changed. */
+zelvik_status zelvik_set_value(zelvik_sets* sets, zelvik_details* details, zelvik_field_id id, int slot,
+                               int position, const char* typed, size_t size, zelvik_value* value);
+
+/* The value a form shows for slot, position of field `id`: written into
+ * `text` as the field's text gives it (a number in its rule, a text as its
+ * bytes up to the last that is not 0), with what the quest will hold. */
+zelvik_status zelvik_get_value(const zelvik_sets* sets, const zelvik_details* details, zelvik_field_id id, int slot,
+                               int position, char* text, size_t capacity, size_t* size, zelvik_value* value);
+
+/* --- Messages --------------------------------------------------------- */
 
 /* The exit status of `status` as a POSIX shell shows it (ZELVIK_NO_TEMPLATE
  * is 250, from -6). The read-back's own failures give 1. */
@@ -115,13 +313,41 @@ int zelvik_exit_status(zelvik_status status);
  * standard error. */
 int zelvik_message_stream(zelvik_status status);
 
-/* The message the command line prints for `status`, line end included,
- * with `path` (the file it is about; may be null where none is named) and
- * for ZELVIK_QUEST_TOO_SHORT `size`, the bytes there are. Writes at most
- * `capacity` bytes, 0-terminated, and returns the whole message's length;
- * 0 for ZELVIK_OK. */
+/* The message the command line prints for `status`, line end included
+ * ("Done" for ZELVIK_OK), with `path` (the file it is about; may be null
+ * where none is named) and for ZELVIK_QUEST_TOO_SHORT `size`, the bytes
+ * there are. Writes at most `capacity` bytes, 0-terminated, and returns the
+ * whole message's length. */
 size_t zelvik_format_message(zelvik_status status, zelvik_game game, const char* path, long long size,
                              char* buffer, size_t capacity);
+
+/* The way the command line prints the diagnostics of a run: a skipped
+ * slot as "No Set N" on standard output; a warning on standard error as
+ * "NAME:LINE: warning: TEXT" (a quest file's as "NAME: warning: TEXT"), at
+ * most ZELVIK_WARNINGS_SHOWN of one file's, and once a file's diagnostics
+ * end, "NAME: warning: N more warning(s) not shown" for the rest. Each line
+ * goes, line end included, to the printer's `print` with its stream (1 for
+ * standard output, 2 for standard error). Start a printer with
+ * zelvik_printer_begin. */
+#define ZELVIK_WARNINGS_SHOWN 50
+
+typedef struct zelvik_printer {
+  const char* names[3]; /* the files, by zelvik_source */
+  void (*print)(void* context, int stream, const char* text, size_t size);
+  void* context;
+  int current; /* the source of the diagnostics being printed, -1 before the first */
+  int shown;
+  long long hidden;
+} zelvik_printer;
+
+void zelvik_printer_begin(zelvik_printer* printer, void (*print)(void* context, int stream, const char* text, size_t size),
+                          void* context);
+/* Prints one diagnostic (a file's first finishes the file before it). */
+void zelvik_print_diagnostic(zelvik_printer* printer, const zelvik_diagnostic* diagnostic);
+/* A report whose diagnostics go to zelvik_print_diagnostic. */
+zelvik_report zelvik_printer_report(zelvik_printer* printer);
+/* After the last diagnostic: finishes the current file. */
+void zelvik_print_end(zelvik_printer* printer);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
-// The C interface of the core: the build of a quest's bytes and the
-// read-back, each run whole inside one call over the caller's bytes, with
-// running out of memory caught here and returned as a status.
+// The C interface of the core: the games, the readers and writers of the
+// records, the build of a quest's bytes and the read-back, each run whole
+// inside one call over the caller's bytes, with running out of memory
+// caught here and returned as a status; and the messages of the statuses.
 #include "zelvik.h"
 
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "quest_dump.h"
 #include "set_reader.h"
 #include "set_writer.h"
+#include "text_writer.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ struct status_row {
 };
 
 const status_row kStatuses[] = {
-    {ZELVIK_OK, 0, 1, ""},
+    {ZELVIK_OK, 0, 1, "Done\n"},
     {ZELVIK_MISSING_ARGUMENTS, -1, 1, "Argument(s) manquant(s)\n"},
     {ZELVIK_NO_TEMPLATE, -6, 1, nullptr},
     {ZELVIK_CANNOT_CREATE, -3, 1, nullptr},
@@ -61,6 +63,16 @@ std::string filled(std::string text, const char* name, const std::string& value)
 
 extern "C" {
 
+zelvik_game zelvik_game_for_option(char option) {
+  const struct game* g = game_for_option(option);
+  return g != nullptr ? g->id : ZELVIK_NO_GAME;
+}
+
+char zelvik_game_option(zelvik_game game) {
+  const struct game* g = find_game(game);
+  return g != nullptr ? g->option : '\0';
+}
+
 const char* zelvik_game_name(zelvik_game game) {
   const struct game* g = find_game(game);
   return g != nullptr ? g->name : nullptr;
@@ -71,9 +83,57 @@ const char* zelvik_game_banner(zelvik_game game) {
   return g != nullptr ? g->banner : nullptr;
 }
 
+const char* zelvik_game_template_path(zelvik_game game) {
+  const struct game* g = find_game(game);
+  return g != nullptr ? g->template_path : nullptr;
+}
+
 size_t zelvik_quest_size(zelvik_game game) {
   const struct game* g = find_game(game);
   return g != nullptr ? static_cast<size_t>(quest_size(*g)) : 0;
+}
+
+zelvik_status zelvik_read_sets(const zelvik_input* text, zelvik_sets* sets, const zelvik_report* report) {
+  if (text == nullptr || sets == nullptr) return ZELVIK_BAD_CALL;
+  try {
+    auto in = std::make_unique<text_stream>();
+    for (set_record& r : sets->slots) init_set(r);
+    bool found[kSlots];
+    text_begin(*in, *text, report, ZELVIK_SET_FILE);
+    const set_stage_status st = read_sets(*in, sets->slots, found);
+    for (int slot = 0; slot < kSlots; ++slot) sets->found[slot] = found[slot] ? 1 : 0;
+    if (st == set_stage_status::too_many_sets) return ZELVIK_TOO_MANY_SETS;
+    return in->error ? ZELVIK_NO_SET_FILE : ZELVIK_OK;
+  } catch (const std::bad_alloc&) {
+    return ZELVIK_OUT_OF_MEMORY;
+  }
+}
+
+zelvik_status zelvik_read_details(const zelvik_input* text, zelvik_details* details, const zelvik_report* report) {
+  if (text == nullptr || details == nullptr) return ZELVIK_BAD_CALL;
+  try {
+    auto in = std::make_unique<text_stream>();
+    init_quest(details->record);
+    text_begin(*in, *text, report, ZELVIK_DETAILS_FILE);
+    details->written = read_details(*in, details->record);
+    return in->error ? ZELVIK_NO_DETAILS_FILE : ZELVIK_OK;
+  } catch (const std::bad_alloc&) {
+    return ZELVIK_OUT_OF_MEMORY;
+  }
+}
+
+zelvik_status zelvik_build_records(zelvik_game game, unsigned char* quest, size_t size, const zelvik_sets* sets,
+                                   const zelvik_details* details) {
+  const struct game* g = find_game(game);
+  if (g == nullptr || quest == nullptr || size < static_cast<size_t>(quest_size(*g)) || sets == nullptr ||
+      details == nullptr) {
+    return ZELVIK_BAD_CALL;
+  }
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (sets->found[slot]) write_set(g->slots, sets->slots[slot], slot, quest);
+  }
+  write_details(g->details, details->record, quest);
+  return ZELVIK_OK;
 }
 
 zelvik_status zelvik_build(zelvik_game game, unsigned char* quest, size_t size, const zelvik_input* sets,
@@ -84,25 +144,55 @@ zelvik_status zelvik_build(zelvik_game game, unsigned char* quest, size_t size, 
     return ZELVIK_BAD_CALL;
   }
   try {
-    auto in = std::make_unique<text_stream>();
-    set_record records[kSlots];
-    for (set_record& r : records) init_set(r);
-    bool found[kSlots];
-    text_begin(*in, *sets, report, ZELVIK_SET_FILE);
-    if (read_sets(*in, records, found) == set_stage_status::too_many_sets) return ZELVIK_TOO_MANY_SETS;
-    if (in->error) return ZELVIK_NO_SET_FILE;
+    auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
+    if (zelvik_status st = zelvik_read_sets(sets, &records->first, report); st != ZELVIK_OK) return st;
+    if (zelvik_status st = zelvik_read_details(details, &records->second, report); st != ZELVIK_OK) return st;
+    return zelvik_build_records(game, quest, size, &records->first, &records->second);
+  } catch (const std::bad_alloc&) {
+    return ZELVIK_OUT_OF_MEMORY;
+  }
+}
 
-    quest_record details_record;
-    init_quest(details_record);
-    text_begin(*in, *details, report, ZELVIK_DETAILS_FILE);
-    read_details(*in, details_record);
-    if (in->error) return ZELVIK_NO_DETAILS_FILE;
-
-    for (int slot = 0; slot < kSlots; ++slot) {
-      if (found[slot]) write_set(g->slots, records[slot], slot, quest);
-    }
-    write_details(g->details, details_record, quest);
+zelvik_status zelvik_decode(zelvik_game game, const unsigned char* quest, size_t size, zelvik_sets* sets,
+                            zelvik_details* details, const zelvik_report* report) {
+  const struct game* g = find_game(game);
+  if (g == nullptr || (quest == nullptr && size > 0) || sets == nullptr || details == nullptr) return ZELVIK_BAD_CALL;
+  if (size < static_cast<size_t>(quest_size(*g))) return ZELVIK_QUEST_TOO_SHORT;
+  try {
+    decode_sets(quest, g->slots, *sets);
+    decode_details(quest, g->details, *details, report);
     return ZELVIK_OK;
+  } catch (const std::bad_alloc&) {
+    return ZELVIK_OUT_OF_MEMORY;
+  }
+}
+
+namespace {
+
+zelvik_status give(const std::string& text, char* out, size_t capacity, size_t* size) {
+  *size = text.size();
+  if (text.size() > capacity) return ZELVIK_BAD_CALL;
+  std::memcpy(out, text.data(), text.size());
+  return ZELVIK_OK;
+}
+
+}  // namespace
+
+zelvik_status zelvik_write_sets(const zelvik_sets* sets, char* text, size_t capacity, size_t* size,
+                                const zelvik_report* report) {
+  if (sets == nullptr || text == nullptr || size == nullptr) return ZELVIK_BAD_CALL;
+  try {
+    return give(write_set_text(*sets, report), text, capacity, size);
+  } catch (const std::bad_alloc&) {
+    return ZELVIK_OUT_OF_MEMORY;
+  }
+}
+
+zelvik_status zelvik_write_details(const zelvik_details* details, char* text, size_t capacity, size_t* size,
+                                   const zelvik_report* report) {
+  if (details == nullptr || text == nullptr || size == nullptr) return ZELVIK_BAD_CALL;
+  try {
+    return give(write_details_text(details->record, report), text, capacity, size);
   } catch (const std::bad_alloc&) {
     return ZELVIK_OUT_OF_MEMORY;
   }
@@ -116,20 +206,19 @@ zelvik_status zelvik_dump(zelvik_game game, const unsigned char* quest, size_t s
       details_text == nullptr || details_size == nullptr) {
     return ZELVIK_BAD_CALL;
   }
-  if (size < static_cast<size_t>(quest_size(*g))) return ZELVIK_QUEST_TOO_SHORT;
   try {
-    set_record sets[kSlots];
-    decode_sets(quest, g->slots, sets);
-    const quest_record details_record = decode_details(quest, g->details, report);
-    const std::string sets_out = format_sets(sets);
-    const std::string details_out = format_details(details_record);
-    // The formats bound both texts; a longer one would be a fault here.
-    if (sets_out.size() > ZELVIK_SET_TEXT_MAX || details_out.size() > ZELVIK_DETAILS_TEXT_MAX) return ZELVIK_BAD_CALL;
-    std::memcpy(set_text, sets_out.data(), sets_out.size());
-    *set_size = sets_out.size();
-    std::memcpy(details_text, details_out.data(), details_out.size());
-    *details_size = details_out.size();
-    return ZELVIK_OK;
+    auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
+    if (zelvik_status st = zelvik_decode(game, quest, size, &records->first, &records->second, report);
+        st != ZELVIK_OK) {
+      return st;
+    }
+    prepare_for_dump(records->second.record, g->details, report);
+    // What prepare_for_dump leaves, the writers write without a warning.
+    if (zelvik_status st = zelvik_write_sets(&records->first, set_text, ZELVIK_SET_TEXT_MAX, set_size, report);
+        st != ZELVIK_OK) {
+      return st;
+    }
+    return zelvik_write_details(&records->second, details_text, ZELVIK_DETAILS_TEXT_MAX, details_size, report);
   } catch (const std::bad_alloc&) {
     return ZELVIK_OUT_OF_MEMORY;
   }

@@ -146,7 +146,7 @@ TEST(ZelvikApi, EveryStatusHasItsMessageStreamAndExitStatus) {
     int stream;
     int exit_status;
   } cases[] = {
-      {ZELVIK_OK, ZELVIK_MHP3RD, "", 1, 0},
+      {ZELVIK_OK, ZELVIK_MHP3RD, "Done\n", 1, 0},
       {ZELVIK_MISSING_ARGUMENTS, ZELVIK_MHFU, "Argument(s) manquant(s)\n", 1, 255},
       {ZELVIK_NO_TEMPLATE, ZELVIK_MHP3RD, "Fichier template/template.bin inexistant\n", 1, 250},
       {ZELVIK_NO_TEMPLATE, ZELVIK_MHFU, "Fichier template/template_mhfu.bin inexistant\n", 1, 250},

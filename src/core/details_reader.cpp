@@ -14,15 +14,15 @@
 
 namespace {
 
-void recup_title(quest_record& r, text_stream& in);
-void recup_temps(quest_record& r, text_stream& in);
-void recup_monstre(quest_record& r, text_stream& in);
-void recup_client(quest_record& r, text_stream& in);
-void recup_fail(quest_record& r, text_stream& in);
-void recup_win(quest_record& r, text_stream& in);
-void recup_pmonstre(quest_record& r, text_stream& in);
-void recup_description(quest_record& r, text_stream& in);
-void recup_etoile(quest_record& r, text_stream& in);
+bool recup_title(quest_record& r, text_stream& in);
+bool recup_temps(quest_record& r, text_stream& in);
+bool recup_monstre(quest_record& r, text_stream& in);
+bool recup_client(quest_record& r, text_stream& in);
+bool recup_fail(quest_record& r, text_stream& in);
+bool recup_win(quest_record& r, text_stream& in);
+bool recup_pmonstre(quest_record& r, text_stream& in);
+bool recup_description(quest_record& r, text_stream& in);
+bool recup_etoile(quest_record& r, text_stream& in);
 
 // The nine keyword tests, in the order every line runs through them: most
 // keywords are found anywhere in the line, MONSTRE: and PMONSTRE: only as
@@ -30,14 +30,20 @@ void recup_etoile(quest_record& r, text_stream& in);
 struct keyword_test {
   const char* keyword;
   bool whole_line;
-  void (*read)(quest_record&, text_stream&);
+  zelvik_field_id field;
+  bool (*read)(quest_record&, text_stream&);  // true when it stored a value
 };
 
 const keyword_test kKeywords[] = {
-    {"TITLE:", false, recup_title},   {"TEMPS:", false, recup_temps},     {"MONSTRE:", true, recup_monstre},
-    {"CLIENT:", false, recup_client}, {"FAIL:", false, recup_fail},       {"WIN:", false, recup_win},
-    {"PMONSTRE:", true, recup_pmonstre}, {"DESCRIPTION:", false, recup_description},
-    {"ETOILES:", false, recup_etoile},
+    {"TITLE:", false, ZELVIK_TITLE, recup_title},
+    {"TEMPS:", false, ZELVIK_TEMPS, recup_temps},
+    {"MONSTRE:", true, ZELVIK_MONSTRE, recup_monstre},
+    {"CLIENT:", false, ZELVIK_CLIENT, recup_client},
+    {"FAIL:", false, ZELVIK_FAIL, recup_fail},
+    {"WIN:", false, ZELVIK_WIN, recup_win},
+    {"PMONSTRE:", true, ZELVIK_PMONSTRE, recup_pmonstre},
+    {"DESCRIPTION:", false, ZELVIK_DESCRIPTION, recup_description},
+    {"ETOILES:", false, ZELVIK_ETOILES, recup_etoile},
 };
 
 bool matches(const keyword_test& k, const std::string& upper_line) {
@@ -64,13 +70,13 @@ bool splits_character(char first_dropped) { return (static_cast<unsigned char>(f
 // one cut short by the end of the file keeps all it read. The field is
 // cleared first, so no byte of an earlier value survives; at the end of
 // the file nothing is read and the field stays as it was.
-void read_text(char* field, size_t width, text_stream& in, const char* keyword) {
+bool read_text(char* field, size_t width, text_stream& in, const char* keyword) {
   char value[kLineSize];
   const int64_t line = in.line;
   size_t n = text_read_line(in, value, width);
   if (n == 0) {
     text_warn(in, text_last_line(in), "%s has no value before the end of the file", keyword);
-    return;
+    return false;
   }
   std::memset(field, 0, width);
   std::memcpy(field, value, n);
@@ -90,6 +96,7 @@ void read_text(char* field, size_t width, text_stream& in, const char* keyword) 
     text_warn(in, line, "%s the value %s holds the keyword %s; it is taken as text, not as a keyword",
               keyword, quoted(std::string_view(value, n)).c_str(), k);
   }
+  return true;
 }
 
 // Reports a number reader that found no number.
@@ -102,25 +109,26 @@ void warn_not_a_number(text_stream& in, const char* keyword) {
   }
 }
 
-void recup_title(quest_record& r, text_stream& in) { read_text(r.title, kTitleSize, in, "TITLE:"); }
-void recup_win(quest_record& r, text_stream& in) { read_text(r.win, kWinSize, in, "WIN:"); }
-void recup_fail(quest_record& r, text_stream& in) { read_text(r.fail, kFailSize, in, "FAIL:"); }
-void recup_pmonstre(quest_record& r, text_stream& in) { read_text(r.pmonstre, kPmonstreSize, in, "PMONSTRE:"); }
-void recup_client(quest_record& r, text_stream& in) { read_text(r.client, kClientSize, in, "CLIENT:"); }
+bool recup_title(quest_record& r, text_stream& in) { return read_text(r.title, kTitleSize, in, "TITLE:"); }
+bool recup_win(quest_record& r, text_stream& in) { return read_text(r.win, kWinSize, in, "WIN:"); }
+bool recup_fail(quest_record& r, text_stream& in) { return read_text(r.fail, kFailSize, in, "FAIL:"); }
+bool recup_pmonstre(quest_record& r, text_stream& in) { return read_text(r.pmonstre, kPmonstreSize, in, "PMONSTRE:"); }
+bool recup_client(quest_record& r, text_stream& in) { return read_text(r.client, kClientSize, in, "CLIENT:"); }
 
-void recup_temps(quest_record& r, text_stream& in) {
+bool recup_temps(quest_record& r, text_stream& in) {
   int32_t minutes;
-  if (text_scan_int_space(in, &minutes)) {
-    r.temps = static_cast<int32_t>(static_cast<uint32_t>(minutes) * kTempsUnit);
-  } else {
+  if (!text_scan_int_space(in, &minutes)) {
     warn_not_a_number(in, "TEMPS:");
+    return false;
   }
+  r.temps = static_cast<int32_t>(static_cast<uint32_t>(minutes) * kTempsUnit);
+  return true;
 }
 
-void recup_monstre(quest_record& r, text_stream& in) {
+bool recup_monstre(quest_record& r, text_stream& in) {
   if (!text_scan_hex(in, &r.monstre)) {
     warn_not_a_number(in, "MONSTRE:");
-    return;
+    return false;
   }
   const std::string rest = text_preview(in, kQuotedBytes + 1);
   if (!is_blank(rest)) {
@@ -128,10 +136,13 @@ void recup_monstre(quest_record& r, text_stream& in) {
               "MONSTRE: the hexadecimal number ends before %s, which is then read as a keyword line",
               quoted(rest).c_str());
   }
+  return true;
 }
 
-void recup_etoile(quest_record& r, text_stream& in) {
-  if (!text_scan_int_space(in, &r.etoiles)) warn_not_a_number(in, "ETOILES:");
+bool recup_etoile(quest_record& r, text_stream& in) {
+  if (text_scan_int_space(in, &r.etoiles)) return true;
+  warn_not_a_number(in, "ETOILES:");
+  return false;
 }
 
 // Everything to the end of the file is description text. At most
@@ -139,7 +150,7 @@ void recup_etoile(quest_record& r, text_stream& in) {
 // end becomes the terminator. The CR bytes among the kept ones are then
 // taken out, the bytes after each closing up and the field's end filled
 // with zeros: the games show a CR as a stray sign.
-void recup_description(quest_record& r, text_stream& in) {
+bool recup_description(quest_record& r, text_stream& in) {
   constexpr size_t kKept = kDescriptionSize - 1;
   size_t n = 0;
   int last = 0;
@@ -165,7 +176,7 @@ void recup_description(quest_record& r, text_stream& in) {
       text_warn(in, text_last_line(in), "%s after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)", k);
     }
   }
-  if (n == 0) return;
+  if (n == 0) return false;
   if (n <= kKept && last == '\n') {
     r.description[n - 1] = '\0';
   } else {
@@ -178,11 +189,13 @@ void recup_description(quest_record& r, text_stream& in) {
   }
   char* const end = std::remove(std::begin(r.description), std::end(r.description), '\r');
   std::fill(end, std::end(r.description), '\0');
+  return true;
 }
 
 }  // namespace
 
-void read_details(text_stream& in, quest_record& r) {
+unsigned read_details(text_stream& in, quest_record& r) {
+  unsigned written = 0;
   char line[kLineSize];
   for (;;) {
     const int64_t at = in.line;
@@ -193,7 +206,7 @@ void read_details(text_stream& in, quest_record& r) {
     for (const keyword_test& k : kKeywords) {
       if (!matches(k, up)) continue;
       ++matched;
-      k.read(r, in);
+      if (k.read(r, in)) written |= 1u << k.field;
     }
     if (matched > 1) {
       text_warn(in, at, "this line holds %d keywords; each reads its value from the lines after it, in turn", matched);
@@ -205,4 +218,12 @@ void read_details(text_stream& in, quest_record& r) {
     }
   }
   text_warn_ctrl_z(in);
+  return written;
+}
+
+bool read_value(text_stream& in, zelvik_field_id field, quest_record& r) {
+  for (const keyword_test& k : kKeywords) {
+    if (k.field == field) return k.read(r, in);
+  }
+  return false;
 }

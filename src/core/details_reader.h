@@ -7,7 +7,12 @@
 #include "text_stream.h"
 
 // Reads the details file to its end into `record`. The description, which
-// runs to the end of the file, is stored without its CR bytes.
-void read_details(text_stream& in, quest_record& record);
+// runs to the end of the file, is stored without its CR bytes. Returns the
+// fields given a value, as bits 1 << zelvik_field_id.
+unsigned read_details(text_stream& in, quest_record& record);
+
+// Reads the value of one details field from where `in` stands, as the
+// lines after its keyword line; true when it stored one.
+bool read_value(text_stream& in, zelvik_field_id field, quest_record& record);
 
 #endif  // ZELVIK_DETAILS_READER_H_

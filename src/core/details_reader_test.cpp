@@ -165,6 +165,17 @@ std::vector<details_case> details_cases() {
        "in.quest:2: warning: DESCRIPTION: the text is cut to 249 bytes; 51 more are dropped\n"},
       {"249 bytes and a line end", "DESCRIPTION:\n" + std::string(249, 'e') + "\n",
        [](quest_record& r) { SET(description, std::string(249, 'e')); }},
+      {"0x5 as a star count", "ETOILES:\n0x5\n", [](quest_record&) {},
+       "in.quest:2: warning: this line matches no keyword and is ignored: \"x5\"\n"},
+      {"a title cut between two UTF-8 characters", "TITLE:\n" + std::string(28, 'a') + "\xc3\xa9\xc3\xa9\n",
+       [](quest_record& r) { SET(title, std::string(28, 'a') + "\xc3\xa9"); },
+       "in.quest:2: warning: TITLE: the text is cut to 30 bytes; the byte after them is dropped and the rest, \"\xa9\", is read as a keyword line\n"
+       "in.quest:2: warning: this line matches no keyword and is ignored: \"\xa9\"\n"},
+      {"blanks after a monster number", "MONSTRE:\n1f  \n", [](quest_record& r) { r.monstre = 31; }},
+      {"a text keyword on the last line", "\n\nTITLE:", [](quest_record&) {},
+       "in.quest:3: warning: TITLE: has no value before the end of the file\n"},
+      {"a number keyword before blank lines only", "TEMPS:\n\n\n", [](quest_record&) {},
+       "in.quest:3: warning: TEMPS: has no value before the end of the file\n"},
       {"Ctrl-Z ends the file", "TITLE:\nA\x1a" "B\nTEMPS:\n3\n", [](quest_record& r) { SET(title, "A"); },
        "in.quest:2: warning: a Ctrl-Z byte ends the file here; the text after it is not read\n"},
   };

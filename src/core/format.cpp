@@ -15,6 +15,15 @@ void append_formatted(std::string& out, const char* format, va_list args) {
   va_end(again);
 }
 
+std::string formatted(const char* format, ...) {
+  std::string out;
+  va_list args;
+  va_start(args, format);
+  append_formatted(out, format, args);
+  va_end(args);
+  return out;
+}
+
 std::string quoted(std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   std::string q = "\"";

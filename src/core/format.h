@@ -21,6 +21,8 @@ constexpr size_t kQuotedBytes = 60;
 
 // Appends `format` formatted with `args` (as vsnprintf formats it) to `out`.
 void append_formatted(std::string& out, const char* format, va_list args);
+// `format` formatted with the arguments after it.
+std::string formatted(const char* format, ...) ZELVIK_PRINTF(1, 2);
 
 // `text` as a diagnostic shows it: in double quotes, line end dropped,
 // control bytes escaped, cut after kQuotedBytes bytes.

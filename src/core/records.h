@@ -2,50 +2,31 @@
 // file gives it, a quest_record the quest details as the details file gives
 // them. Plain fixed-size data, zeroed by init_set and init_quest; the
 // readers fill them, the writers encode them into a quest's bytes and the
-// read-back decodes them from those bytes.
+// read-back decodes them from those bytes. Also the sizes the quest file
+// gives each value.
 #ifndef ZELVIK_RECORDS_H_
 #define ZELVIK_RECORDS_H_
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr int kSlots = 5;
-constexpr int kMaxObjets = 20;
+#include "zelvik.h"
 
-struct objet {
-  int32_t id;
-  int32_t qty;
-};
+constexpr int kSlots = ZELVIK_SLOTS;
+constexpr int kMaxObjets = ZELVIK_MAX_ITEMS;
 
-struct set_record {
-  int32_t torse[5];
-  int32_t gants[5];
-  int32_t taille[5];
-  int32_t jambes[5];
-  int32_t casque[5];
-  int32_t arme[6];
-  objet objets[kMaxObjets];
-  int32_t nb_objets;
-};
+// The records are the C interface's own, so that a caller's records are
+// the core's, with no copy between them.
+using objet = zelvik_item;
+using set_record = zelvik_set_record;
+using quest_record = zelvik_quest_record;
 
-constexpr size_t kTitleSize = 32;
-constexpr size_t kWinSize = 34;
-constexpr size_t kFailSize = 30;
-constexpr size_t kPmonstreSize = 18;
-constexpr size_t kClientSize = 18;
-constexpr size_t kDescriptionSize = 250;
-
-struct quest_record {
-  uint32_t monstre;
-  char title[kTitleSize];
-  int32_t temps;
-  char win[kWinSize];
-  char fail[kFailSize];
-  char pmonstre[kPmonstreSize];
-  char client[kClientSize];
-  char description[kDescriptionSize];
-  int32_t etoiles;
-};
+constexpr size_t kTitleSize = sizeof(quest_record::title);
+constexpr size_t kWinSize = sizeof(quest_record::win);
+constexpr size_t kFailSize = sizeof(quest_record::fail);
+constexpr size_t kPmonstreSize = sizeof(quest_record::pmonstre);
+constexpr size_t kClientSize = sizeof(quest_record::client);
+constexpr size_t kDescriptionSize = sizeof(quest_record::description);
 
 // How many bytes the quest file gives each value: the weapon's first value
 // one, every other set value two, the time three; the title field's first

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "test_support.h"
+#include "text_writer.h"
 
 namespace {
 
@@ -19,19 +20,15 @@ std::string values_line(const int32_t* v, int n) {
 }
 
 // A well-formed block for `r`.
+// One block of the set text writer, under `header`.
 std::string block_text(const set_record& r, const std::string& header = "BEGIN SET:") {
-  std::string t = header + "\n";
-  t += "TORSE:\n" + values_line(r.torse, 5);
-  t += "GANTS:\n" + values_line(r.gants, 5);
-  t += "TAILLE:\n" + values_line(r.taille, 5);
-  t += "JAMBES:\n" + values_line(r.jambes, 5);
-  t += "CASQUE:\n" + values_line(r.casque, 5);
-  t += "ARME:\n" + values_line(r.arme, 6);
-  t += "OBJETS:\n" + std::to_string(r.nb_objets) + "\n";
-  for (int i = 0; i < r.nb_objets; ++i)
-    t += std::to_string(r.objets[i].id) + "," + std::to_string(r.objets[i].qty) + "\n";
-  if (r.nb_objets == 0) t += "\n";  // the line that ends the block
-  return t;
+  zelvik_sets one{};
+  one.found[0] = 1;
+  one.slots[0] = r;
+  const std::string text = write_set_text(one, nullptr);
+  const std::string first = "1\nBEGIN SET: 1\n";
+  EXPECT_EQ(text.substr(0, first.size()), first);
+  return header + "\n" + text.substr(first.size());
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -106,6 +103,19 @@ std::vector<reader_case> reader_cases() {
            "in.set:2: warning: set 1: the file ends where \"TORSE:\" is due; the rest of the set stays zero\n"
            "in.set:2: warning: set 2 does not begin with a \"BEGIN SET:\" line (found the end of the file); the slot is skipped\n"},
       {"CR LF line ends", with_crlf("3\n" + B1 + B2 + B3), {S1, S2, S3}, ""},
+      {"a negative count with one complete block", "-1\n" + B1, {}, ""},
+      {"a TAB before the count", "\t2\n" + B1 + B2, {S1, S2}, ""},
+      {"a lone CR between the values of a piece", "1\n" + replaced(B1, "1001 1002", "1001\r1002"), {S1}, ""},
+      {"a piece with a value too many", "1\n" + replaced(B1, "1001 1002 1003 1004 1005\n", "1001 1002 1003 1004 1005 0\n"),
+       {only_torse(S1)}, "",
+       "in.set:4: warning: TORSE: takes 5 values; the rest, \"0\", is read as the next line of the set\n"
+       "in.set:4: warning: set 1: expected \"GANTS:\" (found \"0\"); the piece stays zero\n"
+       "in.set:5: warning: set 1: expected \"TAILLE:\" (found \"GANTS:\"); the block is out of step since an earlier line; the piece stays zero\n"
+       "in.set:6: warning: set 1: expected \"JAMBES:\" (found \"1101 1102 1103 1104 1105\"); the piece stays zero\n"
+       "in.set:7: warning: set 1: expected \"CASQUE:\" (found \"TAILLE:\"); the block is out of step since an earlier line; the piece stays zero\n"
+       "in.set:8: warning: set 1: expected \"ARME:\" (found \"1201 1202 1203 1204 1205\"); the piece stays zero\n"
+       "in.set:9: warning: set 1: expected \"OBJETS:\" (found \"JAMBES:\"); the block is out of step since an earlier line; the piece stays zero\n"
+       "in.set:10: warning: the rest of the line after set 1's last item, \"1301 1302 1303 1304 1305\", is ignored\n"},
       {"count line with a blank and a CR LF", "2 \r\n" + B1 + B2, {S1, S2}, ""},
       {"count written 02", "02\n" + B1 + B2, {S1, S2}, ""},
       {"a CR before the count", "\r2\n" + B1 + B2, {S1, S2}, ""},

@@ -1,0 +1,148 @@
+#include "text_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The text being written, with the line the next byte goes on, so that a
+// warning can name it.
+struct text_out {
+  std::string text;
+  int64_t line = 1;
+  zelvik_source source;
+  const zelvik_report* report;
+
+  void put(const std::string& s) {
+    text += s;
+    for (char c : s) line += c == '\n';
+  }
+  void warn(int64_t at, const std::string& what) const {
+    if (report == nullptr || report->sink == nullptr) return;
+    const zelvik_diagnostic d{source, ZELVIK_WARNING, at, -1, what.data(), what.size()};
+    report->sink(report->context, &d);
+  }
+};
+
+void put_values(text_out& out, const char* label, const int32_t* values, int count) {
+  std::string line = std::string(label) + "\n";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) line += ' ';
+    line += std::to_string(values[i]);
+  }
+  out.put(line + "\n");
+}
+
+// A text field's value line: its bytes up to the last that is not 0, at
+// most `limit` of them, then the line end. `description` runs to the end of
+// the file, so it may hold line ends; a one-line text may not.
+void put_text(text_out& out, const char* keyword, const char* field, size_t width, size_t limit, bool description) {
+  size_t n = width;
+  while (n > 0 && field[n - 1] == '\0') --n;
+  std::string value(field, n);
+  const int64_t line = out.line;
+  if (value.size() > limit) {
+    value.resize(limit);
+    out.warn(line, std::string(keyword) + " the text is longer than a details file can give; cut to " +
+                       std::to_string(limit) + " bytes");
+  }
+  bool changed = false;
+  for (char& c : value) {
+    if (c == 26 || (c == '\n' && !description) || (c == '\r' && description)) {
+      c = ' ';
+      changed = true;
+    }
+  }
+  if (changed) {
+    out.warn(line, std::string(keyword) + " a byte a details file cannot give (" +
+                       (description ? "CR or Ctrl-Z" : "line end or Ctrl-Z") + ") is written as a blank");
+  }
+  if (description && value.empty()) return;
+  // A one-line text that ends in CR is read with it when its line ends in
+  // CR LF: the pair reads as the line end, and the CR before it stays.
+  const bool ends_in_cr = !description && !value.empty() && value.back() == '\r';
+  out.put(value + (ends_in_cr ? "\r\n" : "\n"));
+}
+
+}  // namespace
+
+bool minutes_for(uint32_t temps, int bits, int32_t* minutes) {
+  const uint32_t mask = bits >= 32 ? 0xffffffffu : (1u << bits) - 1;
+  temps &= mask;
+  if (temps % 8 != 0) return false;
+  // 1800 = 8 * 225, and 225 is odd: its inverse modulo 2^32, by Newton's
+  // iteration, gives the minutes modulo 2^(bits - 3).
+  uint32_t inverse = 1;
+  for (int i = 0; i < 5; ++i) inverse *= 2 - 225 * inverse;
+  const uint32_t modulus_mask = mask >> 3;
+  const uint32_t n = (temps / 8 * inverse) & modulus_mask;
+  const uint32_t half = (modulus_mask >> 1) + 1;
+  *minutes = n >= half ? static_cast<int32_t>(static_cast<int64_t>(n) - (int64_t{modulus_mask} + 1))
+                       : static_cast<int32_t>(n);
+  return true;
+}
+
+std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report) {
+  text_out out{"", 1, ZELVIK_SET_FILE, report};
+  int count = 0;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (sets.found[slot]) count = slot + 1;
+  }
+  out.put(std::to_string(count) + "\n");
+  for (int slot = 0; slot < count; ++slot) {
+    if (!sets.found[slot]) {
+      out.put("(set " + std::to_string(slot + 1) + " unused)\n");
+      continue;
+    }
+    const set_record& r = sets.slots[slot];
+    out.put("BEGIN SET: " + std::to_string(slot + 1) + "\n");
+    put_values(out, "TORSE:", r.torse, 5);
+    put_values(out, "GANTS:", r.gants, 5);
+    put_values(out, "TAILLE:", r.taille, 5);
+    put_values(out, "JAMBES:", r.jambes, 5);
+    put_values(out, "CASQUE:", r.casque, 5);
+    put_values(out, "ARME:", r.arme, 6);
+    int items = r.nb_objets < 0 ? 0 : r.nb_objets > kMaxObjets ? kMaxObjets : r.nb_objets;
+    if (items != r.nb_objets) {
+      out.warn(out.line + 1, "set " + std::to_string(slot + 1) + ": the item count " + std::to_string(r.nb_objets) +
+                                 " is not 0 to " + std::to_string(kMaxObjets) + "; written as " +
+                                 std::to_string(items));
+    }
+    out.put("OBJETS:\n" + std::to_string(items) + "\n");
+    for (int i = 0; i < items; ++i) {
+      out.put(std::to_string(r.objets[i].id) + "," + std::to_string(r.objets[i].qty) + "\n");
+    }
+    if (items == 0) out.put("\n");  // the line that ends the block
+  }
+  return out.text;
+}
+
+std::string write_details_text(const quest_record& r, const zelvik_report* report) {
+  text_out out{"", 1, ZELVIK_DETAILS_FILE, report};
+  out.put("TITLE:\n");
+  put_text(out, "TITLE:", r.title, kTitleWritten, kTitleSize - 2, false);
+  out.put("TEMPS:\n");
+  int32_t minutes;
+  if (!minutes_for(static_cast<uint32_t>(r.temps), 32, &minutes)) {
+    const uint32_t stored = static_cast<uint32_t>(r.temps) & 0xffffff;
+    minutes = static_cast<int32_t>((stored + kTempsUnit / 2) / kTempsUnit);
+    out.warn(out.line, "TEMPS: the time " + std::to_string(stored) +
+                           " is no whole number of 1800 in 24 bits; written as the nearest, " + std::to_string(minutes));
+  }
+  out.put(std::to_string(minutes) + "\n");
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(r.monstre));
+  out.put("MONSTRE:\n" + std::string(hex) + "\n");
+  out.put("ETOILES:\n" + std::to_string(r.etoiles) + "\n");
+  out.put("CLIENT:\n");
+  put_text(out, "CLIENT:", r.client, kClientSize, kClientSize - 2, false);
+  out.put("PMONSTRE:\n");
+  put_text(out, "PMONSTRE:", r.pmonstre, kPmonstreSize, kPmonstreSize - 2, false);
+  out.put("WIN:\n");
+  put_text(out, "WIN:", r.win, kWinSize, kWinSize - 2, false);
+  out.put("FAIL:\n");
+  put_text(out, "FAIL:", r.fail, kFailSize, kFailSize - 2, false);
+  out.put("DESCRIPTION:\n");
+  put_text(out, "DESCRIPTION:", r.description, kDescriptionSize, kDescriptionSize - 1, true);
+  return out.text;
+}
