@@ -37,9 +37,10 @@ zelvik_status status_of(os_status st) {
 
 // True when the output path names one of the build's inputs, however it is
 // spelt: replacing it would destroy that input.
-bool output_is_an_input(const game& g, const char* output_path, const char* set_path, const char* details_path) {
+bool output_is_an_input(const char* output_path, const char* set_path, const char* details_path,
+                         const char* template_path) {
   const file_id output = os_file_id(output_path);
-  for (const char* input : {set_path, details_path, g.template_path}) {
+  for (const char* input : {set_path, details_path, template_path}) {
     if (same_file(output, os_file_id(input))) return true;
   }
   return false;
@@ -47,18 +48,19 @@ bool output_is_an_input(const game& g, const char* output_path, const char* set_
 
 }  // namespace
 
-int run_build(const game& g, const char* output_path, const char* set_path, const char* details_path) {
-  auto fail = [&](zelvik_status status) { return say_status(status, g.id, output_path); };
+int run_build(zelvik_game game, const char* output_path, const char* set_path, const char* details_path) {
+  auto fail = [&](zelvik_status status) { return say_status(status, game, output_path); };
 
+  const char* template_path = zelvik_game_template_path(game);
   template_file tpl;
-  tpl.fd = os_open_input(g.template_path, true);
+  tpl.fd = os_open_input(template_path, true);
   if (tpl.fd < 0) return fail(ZELVIK_NO_TEMPLATE);
-  if (output_is_an_input(g, output_path, set_path, details_path)) return fail(ZELVIK_CANNOT_CREATE);
+  if (output_is_an_input(output_path, set_path, details_path, template_path)) return fail(ZELVIK_CANNOT_CREATE);
   output_file out;
   if (os_status st = os_output_begin(out.out, output_path); st != os_status::ok) return fail(status_of(st));
   // The core patches the template's head; a shorter template grows with
   // zero bytes up to the last byte written.
-  std::string head(zelvik_quest_size(g.id), '\0');
+  std::string head(zelvik_quest_size(game), '\0');
   const int64_t head_read = read_up_to(tpl.fd, head.data(), head.size());
   if (head_read < 0) return fail(ZELVIK_NO_TEMPLATE);
   const bool template_ended = static_cast<size_t>(head_read) < head.size();
@@ -67,13 +69,14 @@ int run_build(const game& g, const char* output_path, const char* set_path, cons
   if (!input_open(set_in, set_path)) return fail(ZELVIK_NO_SET_FILE);
   if (!input_open(details_in, details_path)) return fail(ZELVIK_NO_DETAILS_FILE);
 
-  message_printer printer;
-  printer.paths[ZELVIK_SET_FILE] = set_path;
-  printer.paths[ZELVIK_DETAILS_FILE] = details_path;
-  const zelvik_report report = printer.report();
-  const zelvik_status built = zelvik_build(g.id, reinterpret_cast<unsigned char*>(head.data()), head.size(),
+  zelvik_printer printer;
+  begin_printer(printer);
+  printer.names[ZELVIK_SET_FILE] = set_path;
+  printer.names[ZELVIK_DETAILS_FILE] = details_path;
+  const zelvik_report report = zelvik_printer_report(&printer);
+  const zelvik_status built = zelvik_build(game, reinterpret_cast<unsigned char*>(head.data()), head.size(),
                                            &set_in.input, &details_in.input, &report);
-  finish_file(printer);
+  zelvik_print_end(&printer);
   if (built != ZELVIK_OK) return fail(built);
 
   // Where the file system copies by reference, the quest file is the
@@ -90,6 +93,5 @@ int run_build(const game& g, const char* output_path, const char* set_path, cons
     }
   }
   if (os_status st = os_output_publish(out.out, true); st != os_status::ok) return fail(status_of(st));
-  say_line("Done");
-  return 0;
+  return say_status(ZELVIK_OK, game, output_path);
 }

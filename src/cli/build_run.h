@@ -6,11 +6,11 @@
 #ifndef ZELVIK_BUILD_RUN_H_
 #define ZELVIK_BUILD_RUN_H_
 
-#include "game.h"
+#include "zelvik.h"
 
 // Builds `output_path` from the set file and the details file. Returns 0
 // once the quest file is in place and "Done" printed, else the exit status,
 // its message printed.
-int run_build(const game& g, const char* output_path, const char* set_path, const char* details_path);
+int run_build(zelvik_game game, const char* output_path, const char* set_path, const char* details_path);
 
 #endif  // ZELVIK_BUILD_RUN_H_

@@ -1,15 +1,30 @@
 #include "message.h"
 
 #include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "platform.h"
 
 namespace {
 
 void say_to(int stream, const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
   std::string text;
-  append_formatted(text, format, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  if (n > 0) {
+    text.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.pop_back();
+  }
+  va_end(again);
   os_write_message(stream, text);
+}
+
+void print_line(void*, int stream, const char* text, size_t size) {
+  os_write_message(stream, std::string_view(text, size));
 }
 
 }  // namespace
@@ -39,32 +54,4 @@ int say_status(zelvik_status status, zelvik_game game, const char* path, long lo
   return zelvik_exit_status(status);
 }
 
-void finish_file(message_printer& p) {
-  if (p.current >= 0 && p.hidden > 0) {
-    say_error("%s: warning: %lld more warning%s not shown\n", p.paths[p.current], static_cast<long long>(p.hidden),
-              p.hidden == 1 ? "" : "s");
-  }
-  p.shown = 0;
-  p.hidden = 0;
-}
-
-void message_printer::print_diagnostic(void* printer, const zelvik_diagnostic* d) {
-  message_printer& p = *static_cast<message_printer*>(printer);
-  if (d->source != p.current) {
-    finish_file(p);
-    p.current = d->source;
-  }
-  const char* path = p.paths[d->source] != nullptr ? p.paths[d->source] : "";
-  const int size = static_cast<int>(d->text_size);
-  if (d->kind == ZELVIK_SKIPPED_SLOT) {
-    say("%.*s\n", size, d->text);
-  } else if (p.shown >= kWarningsShown) {
-    ++p.hidden;
-  } else if (d->line > 0) {
-    ++p.shown;
-    say_error("%s:%lld: warning: %.*s\n", path, d->line, size, d->text);
-  } else {
-    ++p.shown;
-    say_error("%s: warning: %.*s\n", path, size, d->text);
-  }
-}
+void begin_printer(zelvik_printer& printer) { zelvik_printer_begin(&printer, print_line, nullptr); }

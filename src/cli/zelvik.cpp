@@ -8,6 +8,7 @@
 #include "build_run.h"
 #include "message.h"
 #include "platform.h"
+#include "zelvik.h"
 
 #ifndef ZELVIK_VERSION
 #define ZELVIK_VERSION "unknown"
@@ -21,8 +22,12 @@ void print_usage() {
   say_line("\n\tExemple : ./zelvik -3rd Quete.pat Set.set Quete.Quete");
   say_line("\nOptions:");
   say_line("\n\t-h : \t Display this message");
-  say_line("\n\t-3 : \t Create custom training quest for MHP3rd");
-  say_line("\n\t-U : \t Create custom training quest for MHFU\n");
+  // A line for each game, the last followed by a blank line.
+  for (int i = 0; i < ZELVIK_GAMES; ++i) {
+    const zelvik_game game = static_cast<zelvik_game>(i);
+    say("\n\t-%c : \t Create custom training quest for %s\n%s", zelvik_game_option(game), zelvik_game_name(game),
+        i == ZELVIK_GAMES - 1 ? "\n" : "");
+  }
 }
 
 }  // namespace
@@ -38,14 +43,14 @@ int main(int argc, char** argv) {
     }
     if (arg[0] != '-') continue;
     for (const char* c = arg.c_str() + 1; *c != '\0'; ++c) {
-      const game* g = game_for_option(*c);
-      if (g == nullptr) {
+      const zelvik_game game = zelvik_game_for_option(*c);
+      if (game == ZELVIK_NO_GAME) {
         print_usage();
         return 0;
       }
-      if (args.size() < 5) return say_status(ZELVIK_MISSING_ARGUMENTS, g->id, nullptr);
-      say_line(g->banner);
-      if (int status = run_build(*g, args[2].c_str(), args[3].c_str(), args[4].c_str()); status != 0) return status;
+      if (args.size() < 5) return say_status(ZELVIK_MISSING_ARGUMENTS, game, nullptr);
+      say_line(zelvik_game_banner(game));
+      if (int status = run_build(game, args[2].c_str(), args[3].c_str(), args[4].c_str()); status != 0) return status;
     }
   }
   return 0;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
 #include "input_file.h"
 #include "message.h"
 #include "platform.h"
@@ -123,13 +122,13 @@ bool write_texts(text_file (&files)[2], bool replace, std::string& error) {
 }
 
 int dump(const std::vector<std::string>& args) {
-  const game* g = nullptr;
+  zelvik_game game = ZELVIK_NO_GAME;
   bool force = false;
   std::vector<std::string> paths;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.size() == 2 && arg[0] == '-' && game_for_option(arg[1]) != nullptr) {
-      g = game_for_option(arg[1]);
+    if (arg.size() == 2 && arg[0] == '-' && zelvik_game_for_option(arg[1]) != ZELVIK_NO_GAME) {
+      game = zelvik_game_for_option(arg[1]);
     } else if (arg == "-f") {
       force = true;
     } else if (arg == "-h" || arg == "--help") {
@@ -145,7 +144,7 @@ int dump(const std::vector<std::string>& args) {
       paths.push_back(arg);
     }
   }
-  if (g == nullptr || paths.size() != 3) {
+  if (game == ZELVIK_NO_GAME || paths.size() != 3) {
     say_error("%s", kUsage);
     return 2;
   }
@@ -160,10 +159,10 @@ int dump(const std::vector<std::string>& args) {
     return fail(set_path + " and " + details_path + " are the same file");
   }
   std::string bytes, error;
-  const size_t needed = zelvik_quest_size(g->id);
+  const size_t needed = zelvik_quest_size(game);
   if (!read_prefix(quest_path, needed, bytes, error)) return fail(error);
   if (bytes.size() < needed) {
-    return say_status(ZELVIK_QUEST_TOO_SHORT, g->id, quest_path.c_str(), static_cast<long long>(bytes.size()));
+    return say_status(ZELVIK_QUEST_TOO_SHORT, game, quest_path.c_str(), static_cast<long long>(bytes.size()));
   }
   if (!force) {
     for (const std::string* p : {&set_path, &details_path}) {
@@ -171,15 +170,16 @@ int dump(const std::vector<std::string>& args) {
     }
   }
 
-  message_printer printer;
-  printer.paths[ZELVIK_QUEST_FILE] = quest_path.c_str();
-  const zelvik_report report = printer.report();
+  zelvik_printer printer;
+  begin_printer(printer);
+  printer.names[ZELVIK_QUEST_FILE] = quest_path.c_str();
+  const zelvik_report report = zelvik_printer_report(&printer);
   std::string set_text(ZELVIK_SET_TEXT_MAX, '\0'), details_text(ZELVIK_DETAILS_TEXT_MAX, '\0');
   size_t set_size = 0, details_size = 0;
-  const zelvik_status st = zelvik_dump(g->id, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+  const zelvik_status st = zelvik_dump(game, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                                        set_text.data(), &set_size, details_text.data(), &details_size, &report);
-  finish_file(printer);
-  if (st != ZELVIK_OK) return say_status(st, g->id, quest_path.c_str());
+  zelvik_print_end(&printer);
+  if (st != ZELVIK_OK) return say_status(st, game, quest_path.c_str());
   set_text.resize(set_size);
   details_text.resize(details_size);
 
