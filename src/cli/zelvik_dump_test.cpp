@@ -3,6 +3,15 @@
 // byte for byte the same; what the formats cannot give is warned about.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -209,6 +218,76 @@ TEST(ZelvikDump, BothTextsToStandardOutput) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"d", "in.quest", "in.set", "q.pat", "s"}));
 }
 
+// A path is shown as it is given, whatever it holds: the marks the
+// messages are made with, and printf's.
+TEST(ZelvikDump, PathsInMessagesAreShownAsGiven) {
+  scratch_dir dir;
+  const struct {
+    const char* quest;
+    std::string err;
+  } cases[] = {
+      {"{path}.pat", "zelvik-dump: {path}.pat is too short for an MHFU quest file: 10 bytes, at least 3101 needed\n"},
+      {"{game} {size} {needed} {path}%s%d.pat",
+       "zelvik-dump: {game} {size} {needed} {path}%s%d.pat is too short for an MHFU quest file: 10 bytes, at least "
+       "3101 needed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quest);
+    write_file(dir / c.quest, "0123456789");
+    run_result r = run_dump(dir, {"-U", c.quest, "s", "d"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    r = run_dump(dir, {"-U", std::string("no/") + c.quest, "s", "d"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(std::string("zelvik-dump: cannot read no/") + c.quest + ": ", 0), 0u) << r.err;
+  }
+}
+
+// A quest file that comes through a pipe in parts, as another program
+// writes it, is read whole: the dump waits for the rest of the bytes it
+// needs rather than taking the first part for the file.
+TEST(ZelvikDump, QuestFileThroughAPipeInPartsIsReadWhole) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(4096, 61), pattern_bytes(4096, 62));
+  build_result b = build_quest(dir, "-U", read_file(example_file("sets.txt")), read_file(example_file("quest.txt")));
+  ASSERT_EQ(b.run.status, 0);
+  write_file(dir / "q.pat", b.output);
+  run_result from_file = run_dump(dir, {"-U", "q.pat", "file.set", "file.quest"});
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+
+  ASSERT_EQ(mkfifo((dir / "pipe.pat").c_str(), 0600), 0);
+  const std::string& bytes = b.output;
+  const size_t first = 1000;
+  pid_t writer = fork();
+  if (writer == 0) {
+    signal(SIGPIPE, SIG_IGN);
+    int fd = open((dir / "pipe.pat").c_str(), O_WRONLY);
+    if (fd < 0 || write(fd, bytes.data(), first) != static_cast<ssize_t>(first)) _exit(1);
+    // The second part goes once the reader has taken the first, so that
+    // its first read gives the first part alone.
+    for (int waited = 0, queued = 1; queued > 0 && waited < 2000; ++waited) {
+      if (ioctl(fd, FIONREAD, &queued) != 0) _exit(2);
+      usleep(5000);
+    }
+    usleep(100000);
+    const ssize_t rest = static_cast<ssize_t>(bytes.size() - first);
+    _exit(write(fd, bytes.data() + first, static_cast<size_t>(rest)) == rest ? 0 : 3);
+  }
+  ASSERT_GT(writer, 0);
+  run_result r = run_dump(dir, {"-U", "pipe.pat", "pipe.set", "pipe.quest"}, {.timeout_ms = 20000});
+  int writer_status = 0;
+  waitpid(writer, &writer_status, 0);
+  EXPECT_TRUE(WIFEXITED(writer_status) && WEXITSTATUS(writer_status) == 0) << writer_status;
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, from_file.err);
+  EXPECT_EQ(read_file(dir / "pipe.set"), read_file(dir / "file.set"));
+  EXPECT_EQ(read_file(dir / "pipe.quest"), read_file(dir / "file.quest"));
+#endif
+}
+
 TEST(ZelvikDump, Usage) {
   scratch_dir dir;
   run_result version = run_dump(dir, {"--version"});
@@ -226,10 +305,6 @@ TEST(ZelvikDump, Usage) {
     EXPECT_EQ(r.err, help.out);
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Outputs that are the same file, or the quest file itself, are refused
 // before anything is written, with -f or without.

@@ -367,6 +367,54 @@ TEST_F(ZelvikRun, FailuresAreReportedInTheOrderOfTheChecks) {
 #endif
 }
 
+// A path is shown as it is given, whatever it holds: the marks the
+// messages are made with ({path} among them, in MHFU's "Impossible de
+// créer {path}"), and printf's.
+TEST_F(ZelvikRun, PathsInMessagesAreShownAsGiven) {
+  const struct {
+    const char* output;
+    std::string out;
+    int status;
+    run_options options;
+  } cases[] = {
+      {"no/{path}.pat", "Impossible de créer no/{path}.pat\n", 253, {}},
+      {"no/{path}{path}/q.pat", "Impossible de créer no/{path}{path}/q.pat\n", 253, {}},
+      {"no/{game} {size} {needed} %s%d%%.pat", "Impossible de créer no/{game} {size} {needed} %s%d%%.pat\n", 253, {}},
+#if !defined(_WIN32)
+      {"{path} %s.pat", "Impossible d'écrire {path} %s.pat\n", 249, {.file_size_limit = 2048}},
+#endif
+  };
+  write_file(dir / "template/template_mhfu.bin", pattern_bytes(64 << 10, 5));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    run_result r = run({"-U", c.output, "in.set", "in.quest"}, c.options);
+    EXPECT_EQ(r.out, kBannerU + c.out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set"}));
+  }
+}
+
+// Each diagnostic on its stream as the files are read: the skipped slots
+// on standard output between a build's banner and its "Done", the warnings
+// on standard error under the files' names as they were given.
+TEST_F(ZelvikRun, DiagnosticsGoToTheirStreamsInReadingOrder) {
+  const std::string set_name = "s%d {path}.set", details_name = "{game}%s.quest";
+  write_file(dir / set_name, "3\n\nBEGIN SET:\nTORSE:\n1 2 3 4 5\n");
+  write_file(dir / details_name, "hello\nTITLE:\nT\n");
+  run_result r = run({"-3U", "out.pat", set_name, details_name});
+  EXPECT_EQ(r.status, 0);
+  const std::string skipped = "No Set 1\nNo Set 3\nDone\n";
+  EXPECT_EQ(r.out, kBanner3 + skipped + kBannerU + skipped);
+  const std::string warnings =
+      set_name + ":2: warning: set 1 does not begin with a \"BEGIN SET:\" line (found a blank line); the slot is "
+                 "skipped\n" +
+      set_name + ":5: warning: set 2: the file ends where \"GANTS:\" is due; the rest of the set stays zero\n" +
+      set_name + ":5: warning: set 3 does not begin with a \"BEGIN SET:\" line (found the end of the file); the "
+                 "slot is skipped\n" +
+      details_name + ":1: warning: this line matches no keyword and is ignored: \"hello\"\n";
+  EXPECT_EQ(r.err, warnings + warnings);
+}
+
 // Warnings stop at 50 a file, then one line counts the rest; and looking
 // for blocks past the announced ones never makes an endless input endless.
 TEST_F(ZelvikRun, WarningsAreBoundedInNumberAndInReach) {
