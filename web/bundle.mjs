@@ -1,7 +1,9 @@
 // Puts the editor together into one HTML file: the page, its style, its
 // JavaScript modules and the core's emscripten module (the WebAssembly
 // inside it), with a Content-Security-Policy that allows exactly these and
-// nothing from elsewhere.
+// nothing from elsewhere. The modules are those app.js (the page) and
+// worker.js (the core's worker) import, directly or not, each after the
+// modules it imports.
 //   node bundle.mjs path/to/zelvik_core.js path/to/zelvik-editor.html
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -9,8 +11,37 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [glueFile, outFile] = process.argv.slice(2);
-const read = (name) => readFileSync(join(here, name), 'utf8');
+
+const IMPORT = /^import \{([^}]*)\} from '\.\/([a-z_]+)\.js';$/;
+
+// The names of the modules `source` imports, in the order it imports them.
+export function importsOf(name, source) {
+  const names = [];
+  for (const line of source.split('\n')) {
+    const m = IMPORT.exec(line);
+    if (m) names.push(m[2]);
+    else if (line.startsWith('import ')) throw new Error(`${name}: an import this bundler cannot read: ${line}`);
+  }
+  return names;
+}
+
+// The modules `start` needs, each after those it imports; `read(name)`
+// gives a module's source. An import cycle is refused: the bundle runs
+// each module once, in order.
+export function moduleOrder(start, read) {
+  const order = [];
+  const state = new Map();  // name -> 'visiting' | 'done'
+  const visit = (name, path) => {
+    if (state.get(name) === 'done') return;
+    if (state.get(name) === 'visiting') throw new Error(`an import cycle: ${[...path, name].join(' -> ')}`);
+    state.set(name, 'visiting');
+    for (const dep of importsOf(name, read(name))) visit(dep, [...path, name]);
+    state.set(name, 'done');
+    order.push(name);
+  };
+  visit(start, []);
+  return order;
+}
 
 // A module as a function of the modules it imports, registered by its
 // name: its imports become reads of the registry, its exports the object
@@ -20,7 +51,7 @@ export function wrapModule(name, source) {
   const body = source
     .split('\n')
     .map((line) => {
-      const imported = /^import \{([^}]*)\} from '\.\/([a-z_]+)\.js';$/.exec(line);
+      const imported = IMPORT.exec(line);
       if (imported) return `const {${imported[1]}} = zelvikModules.${imported[2]};`;
       if (line.startsWith('import ')) throw new Error(`${name}: an import this bundler cannot read: ${line}`);
       const declared = /^export (?:async )?(function|const|let|class) ([A-Za-z_$][\w$]*)/.exec(line);
@@ -35,19 +66,21 @@ export function wrapModule(name, source) {
   return `zelvikModules.${name} = (() => {\n${body}\nreturn { ${exported.join(', ')} };\n})();\n`;
 }
 
-function bundle(names) {
+export function bundle(start, read) {
   return (
     'var zelvikModules = globalThis.zelvikModules || (globalThis.zelvikModules = {});\n' +
-    names.map((n) => wrapModule(n, read(`js/${n}.js`))).join('')
+    moduleOrder(start, read).map((n) => wrapModule(n, read(n))).join('')
   );
 }
 
 const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 
-if (glueFile) {
+function main(glueFile, outFile) {
+  const read = (name) => readFileSync(join(here, name), 'utf8');
+  const readModule = (name) => read(`js/${name}.js`);
   const glue = readFileSync(glueFile, 'utf8');
-  const worker = glue + '\n' + bundle(['api', 'bytes', 'formats', 'core', 'worker']);
-  const app = bundle(['api', 'bytes', 'formats', 'messages', 'client', 'storage', 'app']) + 'zelvikModules.app.start();\n';
+  const worker = glue + '\n' + bundle('worker', readModule);
+  const app = bundle('app', readModule) + 'zelvikModules.app.start();\n';
   const style = read('editor.css');
   for (const [what, text] of [['worker', worker], ['page', app], ['style', style]]) {
     if (/<\/(script|style)/i.test(text)) throw new Error(`the ${what} holds a closing tag`);
@@ -68,3 +101,5 @@ if (glueFile) {
     .replace('{{APP}}', () => app);
   writeFileSync(outFile, page);
 }
+
+if (process.argv[1] === fileURLToPath(import.meta.url) && process.argv.length >= 4) main(process.argv[2], process.argv[3]);

@@ -1,3 +1,670 @@
-/* The editor's WebAssembly module holds the core's C functions
- * (zelvik_api.h), which the link exports; it adds nothing of its own. */
+// The editor's binding to the core: every call the page makes, with the
+// page's plain JavaScript values in and out. The marshalling lives here,
+// so the page never counts bytes in a record or knows a number of the C
+// interface: records cross as plain objects keyed by the field table's
+// keys, statuses as their names, texts read from files as Uint8Array, and
+// whatever zelvik would print as ready strings made by the core's own
+// printer and messages.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "zelvik.h"
+
+using emscripten::val;
+
+namespace {
+
+// Of a file's warnings the first kKeptWarnings go to the page's list; the
+// rest are only counted, so a flood of them costs no memory.
+constexpr size_t kKeptWarnings = 1000;
+
+const char* status_name(zelvik_status status) {
+  switch (status) {
+    case ZELVIK_OK: return "OK";
+    case ZELVIK_MISSING_ARGUMENTS: return "MISSING_ARGUMENTS";
+    case ZELVIK_NO_TEMPLATE: return "NO_TEMPLATE";
+    case ZELVIK_CANNOT_CREATE: return "CANNOT_CREATE";
+    case ZELVIK_NO_SET_FILE: return "NO_SET_FILE";
+    case ZELVIK_NO_DETAILS_FILE: return "NO_DETAILS_FILE";
+    case ZELVIK_TOO_MANY_SETS: return "TOO_MANY_SETS";
+    case ZELVIK_CANNOT_WRITE: return "CANNOT_WRITE";
+    case ZELVIK_OUT_OF_MEMORY: return "OUT_OF_MEMORY";
+    case ZELVIK_QUEST_TOO_SHORT: return "QUEST_TOO_SHORT";
+    case ZELVIK_BAD_CALL: return "BAD_CALL";
+  }
+  return "BAD_CALL";
+}
+
+bool status_of_name(const std::string& name, zelvik_status* status) {
+  for (int s = ZELVIK_OK; s <= ZELVIK_BAD_CALL; ++s) {
+    if (name == status_name(static_cast<zelvik_status>(s))) {
+      *status = static_cast<zelvik_status>(s);
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* rule_name(zelvik_rule rule) {
+  switch (rule) {
+    case ZELVIK_DECIMAL: return "decimal";
+    case ZELVIK_HEXADECIMAL: return "hexadecimal";
+    case ZELVIK_MINUTES: return "minutes";
+    case ZELVIK_LINE: return "line";
+    case ZELVIK_TEXT: return "text";
+  }
+  return "";
+}
+
+zelvik_game game_of(int game) {
+  return game >= 0 && game < ZELVIK_GAMES ? static_cast<zelvik_game>(game) : ZELVIK_NO_GAME;
+}
+
+// --- Values between the two sides -------------------------------------
+
+// Bytes as a JavaScript string, invalid UTF-8 shown as U+FFFD (as
+// TextDecoder does; emscripten's own decoding loses letters after a bad
+// byte).
+val text_of(const char* data, size_t size) {
+  static val decoder = val::global("TextDecoder").new_(val("utf-8"));
+  if (size == 0) return val("");
+  return decoder.call<val>("decode", val(emscripten::typed_memory_view(size, reinterpret_cast<const unsigned char*>(data))));
+}
+
+val text_of(const std::string& s) { return text_of(s.data(), s.size()); }
+
+// A copy of the bytes as a Uint8Array of the page's own.
+val bytes_of(const void* data, size_t size) {
+  return val::global("Uint8Array")
+      .new_(val(emscripten::typed_memory_view(size, static_cast<const unsigned char*>(data))));
+}
+
+// The bytes of a Uint8Array (or the UTF-8 of a string) into `out`; false
+// for anything else. Throws std::bad_alloc when memory runs out.
+bool bytes_in(const val& v, std::string& out) {
+  val bytes = v;
+  if (v.typeOf().as<std::string>() == "string") {
+    bytes = val::global("TextEncoder").new_().call<val>("encode", v);
+  } else if (!v.instanceof(val::global("Uint8Array"))) {
+    return false;
+  }
+  const size_t n = bytes["length"].as<size_t>();
+  out.resize(n);
+  if (n > 0) val(emscripten::typed_memory_view(n, reinterpret_cast<unsigned char*>(out.data()))).call<void>("set", bytes);
+  return true;
+}
+
+// A number from the page, its low 32 bits; 0 for anything not a number.
+uint32_t u32_in(const val& v) {
+  if (v.typeOf().as<std::string>() != "number") return 0;
+  const double d = v.as<double>();
+  if (!std::isfinite(d)) return 0;
+  const double m = std::fmod(std::trunc(d), 4294967296.0);
+  return static_cast<uint32_t>(static_cast<int64_t>(m < 0 ? m + 4294967296.0 : m));
+}
+
+int32_t i32_in(const val& v) { return static_cast<int32_t>(u32_in(v)); }
+
+bool is_array(const val& v) { return v.isArray(); }
+bool is_object(const val& v) { return !v.isNull() && !v.isUndefined() && v.typeOf().as<std::string>() == "object"; }
+
+// --- Records ----------------------------------------------------------
+
+// A set field's values in a record: the armour pieces and the weapon.
+int32_t* values_of(zelvik_set_record& r, zelvik_field_id id) {
+  switch (id) {
+    case ZELVIK_TORSE: return r.torse;
+    case ZELVIK_GANTS: return r.gants;
+    case ZELVIK_TAILLE: return r.taille;
+    case ZELVIK_JAMBES: return r.jambes;
+    case ZELVIK_CASQUE: return r.casque;
+    case ZELVIK_ARME: return r.arme;
+    default: return nullptr;
+  }
+}
+
+// A details text field's bytes in a record, and their count.
+char* text_of_field(zelvik_quest_record& r, zelvik_field_id id, size_t* size) {
+  switch (id) {
+    case ZELVIK_TITLE: *size = sizeof r.title; return r.title;
+    case ZELVIK_CLIENT: *size = sizeof r.client; return r.client;
+    case ZELVIK_PMONSTRE: *size = sizeof r.pmonstre; return r.pmonstre;
+    case ZELVIK_WIN: *size = sizeof r.win; return r.win;
+    case ZELVIK_FAIL: *size = sizeof r.fail; return r.fail;
+    case ZELVIK_DESCRIPTION: *size = sizeof r.description; return r.description;
+    default: *size = 0; return nullptr;
+  }
+}
+
+zelvik_field_id id_of(int i) { return static_cast<zelvik_field_id>(i); }
+
+val sets_out(const zelvik_sets& sets) {
+  val found = val::array();
+  val slots = val::array();
+  for (int s = 0; s < ZELVIK_SLOTS; ++s) {
+    found.call<void>("push", sets.found[s] != 0);
+    zelvik_set_record record = sets.slots[s];
+    val slot = val::object();
+    for (int i = 0; i < ZELVIK_FIELDS; ++i) {
+      const zelvik_field* f = zelvik_field_info(id_of(i));
+      if (f == nullptr || f->source != ZELVIK_SET_FILE) continue;
+      val values = val::array();
+      if (const int32_t* v = values_of(record, f->id)) {
+        for (int k = 0; k < f->values; ++k) values.call<void>("push", v[k]);
+      } else {
+        const int n = std::clamp<int32_t>(record.nb_objets, 0, ZELVIK_MAX_ITEMS);
+        for (int k = 0; k < n; ++k) {
+          val item = val::object();
+          item.set("id", record.objets[k].id);
+          item.set("qty", record.objets[k].qty);
+          values.call<void>("push", item);
+        }
+      }
+      slot.set(f->key, values);
+    }
+    slots.call<void>("push", slot);
+  }
+  val out = val::object();
+  out.set("found", found);
+  out.set("slots", slots);
+  return out;
+}
+
+// The page's sets into records; what the page left out stays 0.
+void sets_in(const val& v, zelvik_sets& sets) {
+  std::memset(&sets, 0, sizeof sets);
+  if (!is_object(v)) return;
+  const val found = v["found"];
+  const val slots = v["slots"];
+  for (int s = 0; s < ZELVIK_SLOTS; ++s) {
+    if (is_array(found) && found["length"].as<int>() > s) sets.found[s] = found[s].as<bool>() ? 1 : 0;
+    if (!is_array(slots) || slots["length"].as<int>() <= s || !is_object(slots[s])) continue;
+    const val slot = slots[s];
+    zelvik_set_record& record = sets.slots[s];
+    for (int i = 0; i < ZELVIK_FIELDS; ++i) {
+      const zelvik_field* f = zelvik_field_info(id_of(i));
+      if (f == nullptr || f->source != ZELVIK_SET_FILE) continue;
+      const val values = slot[f->key];
+      if (!is_array(values)) continue;
+      const int n = values["length"].as<int>();
+      if (int32_t* target = values_of(record, f->id)) {
+        for (int k = 0; k < f->values && k < n; ++k) target[k] = i32_in(values[k]);
+      } else {
+        record.nb_objets = std::min(n, ZELVIK_MAX_ITEMS);
+        for (int k = 0; k < record.nb_objets; ++k) {
+          const val item = values[k];
+          if (!is_object(item)) continue;
+          record.objets[k].id = i32_in(item["id"]);
+          record.objets[k].qty = i32_in(item["qty"]);
+        }
+      }
+    }
+  }
+}
+
+val details_out(const zelvik_details& details) {
+  zelvik_quest_record record = details.record;
+  val out = val::object();
+  out.set("written", details.written);
+  for (int i = 0; i < ZELVIK_FIELDS; ++i) {
+    const zelvik_field* f = zelvik_field_info(id_of(i));
+    if (f == nullptr || f->source != ZELVIK_DETAILS_FILE) continue;
+    size_t size;
+    if (const char* text = text_of_field(record, f->id, &size)) {
+      out.set(f->key, bytes_of(text, size));
+    } else if (f->id == ZELVIK_MONSTRE) {
+      out.set(f->key, record.monstre);
+    } else if (f->id == ZELVIK_TEMPS) {
+      out.set(f->key, record.temps);
+    } else if (f->id == ZELVIK_ETOILES) {
+      out.set(f->key, record.etoiles);
+    }
+  }
+  return out;
+}
+
+void details_in(const val& v, zelvik_details& details) {
+  std::memset(&details, 0, sizeof details);
+  if (!is_object(v)) return;
+  details.written = u32_in(v["written"]);
+  zelvik_quest_record& record = details.record;
+  for (int i = 0; i < ZELVIK_FIELDS; ++i) {
+    const zelvik_field* f = zelvik_field_info(id_of(i));
+    if (f == nullptr || f->source != ZELVIK_DETAILS_FILE) continue;
+    const val value = v[f->key];
+    size_t size;
+    if (char* text = text_of_field(record, f->id, &size)) {
+      std::string bytes;
+      if (bytes_in(value, bytes)) std::memcpy(text, bytes.data(), std::min(size, bytes.size()));
+    } else if (f->id == ZELVIK_MONSTRE) {
+      record.monstre = u32_in(value);
+    } else if (f->id == ZELVIK_TEMPS) {
+      record.temps = i32_in(value);
+    } else if (f->id == ZELVIK_ETOILES) {
+      record.etoiles = i32_in(value);
+    }
+  }
+}
+
+// --- Diagnostics ------------------------------------------------------
+
+// What one call has to say: the lines zelvik prints for it (the core's
+// printer, its cap and summary included), the first warnings for the
+// page's list with the count of all of them, and the skipped slots.
+struct diagnostics {
+  std::string name;
+  zelvik_printer printer;
+  zelvik_report report;
+  std::vector<std::string> lines;
+  std::vector<std::pair<long long, std::string>> warnings;
+  long long warning_count = 0;
+  std::vector<int> skipped;
+
+  explicit diagnostics(std::string file_name) : name(std::move(file_name)) {
+    zelvik_printer_begin(&printer, &diagnostics::print, this);
+    for (const char*& n : printer.names) n = name.c_str();
+    report.sink = &diagnostics::sink;
+    report.context = this;
+  }
+  diagnostics(const diagnostics&) = delete;
+  diagnostics& operator=(const diagnostics&) = delete;
+
+  static void print(void* context, int, const char* text, size_t size) {
+    static_cast<diagnostics*>(context)->lines.emplace_back(text, size);
+  }
+  static void sink(void* context, const zelvik_diagnostic* d) {
+    diagnostics& self = *static_cast<diagnostics*>(context);
+    if (d->kind == ZELVIK_SKIPPED_SLOT) {
+      self.skipped.push_back(d->slot);
+    } else {
+      if (self.warnings.size() < kKeptWarnings) self.warnings.emplace_back(d->line, std::string(d->text, d->text_size));
+      ++self.warning_count;
+    }
+    zelvik_print_diagnostic(&self.printer, d);
+  }
+
+  // Ends the printing and puts everything into `out`.
+  void finish(val& out) {
+    zelvik_print_end(&printer);
+    val l = val::array();
+    for (const std::string& line : lines) l.call<void>("push", text_of(line));
+    val w = val::array();
+    for (const auto& [line, text] : warnings) {
+      val one = val::object();
+      one.set("line", static_cast<double>(line));
+      one.set("text", text_of(text));
+      w.call<void>("push", one);
+    }
+    val s = val::array();
+    for (int slot : skipped) s.call<void>("push", slot);
+    out.set("lines", l);
+    out.set("warnings", w);
+    out.set("warningCount", static_cast<double>(warning_count));
+    out.set("skipped", s);
+  }
+};
+
+std::string message_text(zelvik_status status, zelvik_game game, const std::string& path, long long size) {
+  const size_t n = zelvik_format_message(status, game, path.c_str(), size, nullptr, 0);
+  std::string text(n + 1, '\0');
+  zelvik_format_message(status, game, path.c_str(), size, text.data(), text.size());
+  text.pop_back();
+  return text;
+}
+
+// A result's status, and the command line's message for it when it failed
+// (about `path`, of `size` bytes).
+val result(zelvik_status status, zelvik_game game, const std::string& path, long long size = 0) {
+  val out = val::object();
+  out.set("status", val(status_name(status)));
+  out.set("ok", status == ZELVIK_OK);
+  out.set("message", status == ZELVIK_OK ? val("") : text_of(message_text(status, game, path, size)));
+  return out;
+}
+
+val out_of_memory() {
+  val out = val::object();
+  out.set("status", val(status_name(ZELVIK_OUT_OF_MEMORY)));
+  out.set("ok", false);
+  out.set("message", val(""));
+  return out;
+}
+
+val bad_call() { return result(ZELVIK_BAD_CALL, ZELVIK_NO_GAME, ""); }
+
+// --- The page's calls -------------------------------------------------
+
+val value_out(const zelvik_value& v) {
+  val out = val::object();
+  out.set("number", v.number != 0);
+  out.set("whole", v.whole != 0);
+  out.set("value", static_cast<double>(v.value));
+  out.set("stored", static_cast<double>(v.stored));
+  out.set("typedBytes", static_cast<double>(v.typed_bytes));
+  out.set("keptBytes", static_cast<double>(v.kept_bytes));
+  out.set("splitsCharacter", v.splits_character != 0);
+  return out;
+}
+
+val field_out(const zelvik_field& f) {
+  val out = val::object();
+  out.set("key", val(f.key));
+  out.set("keyword", val(f.keyword));
+  out.set("name", val(f.name));
+  out.set("source", val(f.source == ZELVIK_SET_FILE ? "sets" : "details"));
+  out.set("rule", val(rule_name(f.rule)));
+  out.set("values", f.values);
+  out.set("firstValueBytes", f.first_value_bytes);
+  out.set("valueBytes", f.value_bytes);
+  out.set("places", f.places);
+  // How the page lays the field out: a row of values, pairs of an item
+  // and its quantity, or one value.
+  out.set("shape", val(f.id == ZELVIK_OBJETS ? "pairs" : f.source == ZELVIK_SET_FILE ? "values" : "single"));
+  val limit = val::array();
+  val stored = val::array();
+  for (int g = 0; g < ZELVIK_GAMES; ++g) {
+    limit.call<void>("push", static_cast<double>(f.text_limit[g]));
+    stored.call<void>("push", static_cast<double>(f.stored_bytes[g]));
+  }
+  out.set("textLimit", limit);
+  out.set("storedBytes", stored);
+  return out;
+}
+
+// The games, the field table, the record sizes, and records of nothing.
+val info() {
+  val games = val::array();
+  for (int g = 0; g < ZELVIK_GAMES; ++g) {
+    const zelvik_game id = static_cast<zelvik_game>(g);
+    val game = val::object();
+    game.set("id", g);
+    game.set("option", val(std::string(1, zelvik_game_option(id))));
+    game.set("name", val(zelvik_game_name(id)));
+    // The banner as the line the command line prints.
+    game.set("banner", text_of(std::string(zelvik_game_banner(id)) + "\n"));
+    game.set("templatePath", val(zelvik_game_template_path(id)));
+    game.set("questSize", static_cast<double>(zelvik_quest_size(id)));
+    games.call<void>("push", game);
+  }
+  val fields = val::array();
+  for (int i = 0; i < ZELVIK_FIELDS; ++i) {
+    if (const zelvik_field* f = zelvik_field_info(id_of(i))) fields.call<void>("push", field_out(*f));
+  }
+  zelvik_sets sets;
+  zelvik_details details;
+  std::memset(&sets, 0, sizeof sets);
+  std::memset(&details, 0, sizeof details);
+  val blank = val::object();
+  blank.set("sets", sets_out(sets));
+  blank.set("details", details_out(details));
+  val out = val::object();
+  out.set("games", games);
+  out.set("fields", fields);
+  out.set("slots", ZELVIK_SLOTS);
+  out.set("maxItems", ZELVIK_MAX_ITEMS);
+  out.set("warningsShown", ZELVIK_WARNINGS_SHOWN);
+  out.set("warningsKept", static_cast<double>(kKeptWarnings));
+  out.set("blank", blank);
+  return out;
+}
+
+// Runs a body that may run out of memory; the module stays usable after.
+template <class Body>
+val guarded(Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
+  }
+}
+
+val read_sets(val bytes, std::string name) {
+  return guarded([&] {
+    std::string text;
+    if (!bytes_in(bytes, text)) return bad_call();
+    zelvik_input in{text.data(), text.size(), nullptr, nullptr};
+    zelvik_sets sets;
+    diagnostics d(name);
+    const zelvik_status status = zelvik_read_sets(&in, &sets, &d.report);
+    val out = result(status, ZELVIK_NO_GAME, name);
+    if (status == ZELVIK_OK) out.set("sets", sets_out(sets));
+    d.finish(out);
+    return out;
+  });
+}
+
+val read_details(val bytes, std::string name) {
+  return guarded([&] {
+    std::string text;
+    if (!bytes_in(bytes, text)) return bad_call();
+    zelvik_input in{text.data(), text.size(), nullptr, nullptr};
+    zelvik_details details;
+    diagnostics d(name);
+    const zelvik_status status = zelvik_read_details(&in, &details, &d.report);
+    val out = result(status, ZELVIK_NO_GAME, name);
+    if (status == ZELVIK_OK) out.set("details", details_out(details));
+    d.finish(out);
+    return out;
+  });
+}
+
+// A quest file read back into records, with the chosen game's layout.
+val decode(int game, val bytes, std::string name) {
+  return guarded([&] {
+    std::string quest;
+    if (!bytes_in(bytes, quest)) return bad_call();
+    zelvik_sets sets;
+    zelvik_details details;
+    diagnostics d(name);
+    const zelvik_game g = game_of(game);
+    const zelvik_status status = zelvik_decode(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(),
+                                               &sets, &details, &d.report);
+    val out = result(status, g, name, static_cast<long long>(quest.size()));
+    if (status == ZELVIK_OK) {
+      out.set("sets", sets_out(sets));
+      out.set("details", details_out(details));
+    }
+    d.finish(out);
+    return out;
+  });
+}
+
+val write_sets(val sets_value, std::string name) {
+  return guarded([&] {
+    zelvik_sets sets;
+    sets_in(sets_value, sets);
+    std::string text(ZELVIK_SET_TEXT_MAX, '\0');
+    size_t size = 0;
+    diagnostics d(name);
+    const zelvik_status status = zelvik_write_sets(&sets, text.data(), text.size(), &size, &d.report);
+    val out = result(status, ZELVIK_NO_GAME, name);
+    out.set("text", bytes_of(text.data(), status == ZELVIK_OK ? std::min(size, text.size()) : 0));
+    d.finish(out);
+    return out;
+  });
+}
+
+val write_details(val details_value, std::string name) {
+  return guarded([&] {
+    zelvik_details details;
+    details_in(details_value, details);
+    std::string text(ZELVIK_DETAILS_TEXT_MAX, '\0');
+    size_t size = 0;
+    diagnostics d(name);
+    const zelvik_status status = zelvik_write_details(&details, text.data(), text.size(), &size, &d.report);
+    val out = result(status, ZELVIK_NO_GAME, name);
+    out.set("text", bytes_of(text.data(), status == ZELVIK_OK ? std::min(size, text.size()) : 0));
+    d.finish(out);
+    return out;
+  });
+}
+
+bool field_of_key(const std::string& key, zelvik_field_id* id) {
+  for (int i = 0; i < ZELVIK_FIELDS; ++i) {
+    const zelvik_field* f = zelvik_field_info(id_of(i));
+    if (f != nullptr && key == f->key) {
+      *id = f->id;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A value typed into the form, read as its text would give it and stored
+// into the records: the records that come back, and what was read.
+val set_value(val records, std::string key, int slot, int position, val typed) {
+  return guarded([&] {
+    zelvik_field_id id;
+    std::string bytes;
+    if (!field_of_key(key, &id) || !is_object(records) || !bytes_in(typed, bytes)) return bad_call();
+    zelvik_sets sets;
+    zelvik_details details;
+    sets_in(records["sets"], sets);
+    details_in(records["details"], details);
+    zelvik_value value{};
+    const zelvik_status status = zelvik_set_value(&sets, &details, id, slot, position, bytes.data(), bytes.size(), &value);
+    val out = result(status, ZELVIK_NO_GAME, "");
+    if (status == ZELVIK_OK) {
+      val changed = val::object();
+      changed.set("sets", sets_out(sets));
+      changed.set("details", details_out(details));
+      out.set("records", changed);
+      out.set("value", value_out(value));
+    }
+    return out;
+  });
+}
+
+// The form's text of one value, with what the quest will hold.
+val value_of(const zelvik_sets& sets, const zelvik_details& details, zelvik_field_id id, int slot, int position,
+             zelvik_status* status) {
+  char text[1024];
+  size_t size = 0;
+  zelvik_value value{};
+  *status = zelvik_get_value(&sets, &details, id, slot, position, text, sizeof text, &size, &value);
+  val out = value_out(value);
+  out.set("text", *status == ZELVIK_OK ? text_of(text, std::min(size, sizeof text)) : val(""));
+  return out;
+}
+
+val get_value(val records, std::string key, int slot, int position) {
+  return guarded([&] {
+    zelvik_field_id id;
+    if (!field_of_key(key, &id) || !is_object(records)) return bad_call();
+    zelvik_sets sets;
+    zelvik_details details;
+    sets_in(records["sets"], sets);
+    details_in(records["details"], details);
+    zelvik_status status;
+    val v = value_of(sets, details, id, slot, position, &status);
+    val out = result(status, ZELVIK_NO_GAME, "");
+    if (status == ZELVIK_OK) out.set("value", v);
+    return out;
+  });
+}
+
+// Every value the forms show, in one call: for the sets, by slot and
+// field key (an item pair as [item, quantity]); for the details, by key.
+val form_values(val records) {
+  return guarded([&] {
+    if (!is_object(records)) return bad_call();
+    zelvik_sets sets;
+    zelvik_details details;
+    sets_in(records["sets"], sets);
+    details_in(records["details"], details);
+    zelvik_status status = ZELVIK_OK;
+    val slots = val::array();
+    for (int s = 0; s < ZELVIK_SLOTS; ++s) {
+      val slot = val::object();
+      for (int i = 0; i < ZELVIK_FIELDS; ++i) {
+        const zelvik_field* f = zelvik_field_info(id_of(i));
+        if (f == nullptr || f->source != ZELVIK_SET_FILE) continue;
+        val values = val::array();
+        const bool pairs = f->id == ZELVIK_OBJETS;
+        const int n = pairs ? std::clamp<int32_t>(sets.slots[s].nb_objets, 0, ZELVIK_MAX_ITEMS) : f->values;
+        for (int k = 0; k < n && status == ZELVIK_OK; ++k) {
+          if (pairs) {
+            val pair = val::array();
+            pair.call<void>("push", value_of(sets, details, f->id, s, 2 * k, &status));
+            pair.call<void>("push", value_of(sets, details, f->id, s, 2 * k + 1, &status));
+            values.call<void>("push", pair);
+          } else {
+            values.call<void>("push", value_of(sets, details, f->id, s, k, &status));
+          }
+        }
+        slot.set(f->key, values);
+      }
+      slots.call<void>("push", slot);
+    }
+    val fields = val::object();
+    for (int i = 0; i < ZELVIK_FIELDS && status == ZELVIK_OK; ++i) {
+      const zelvik_field* f = zelvik_field_info(id_of(i));
+      if (f == nullptr || f->source != ZELVIK_DETAILS_FILE) continue;
+      fields.set(f->key, value_of(sets, details, f->id, 0, 0, &status));
+    }
+    val out = result(status, ZELVIK_NO_GAME, "");
+    if (status == ZELVIK_OK) {
+      out.set("sets", slots);
+      out.set("details", fields);
+    }
+    return out;
+  });
+}
+
+// The whole quest file the records make over the template: its head built
+// by the core, the rest the template's; a template shorter than a quest
+// grows with zero bytes. The message is the command line's, "Done" too.
+val build(int game, val template_bytes, val records, std::string quest_name) {
+  return guarded([&] {
+    const zelvik_game g = game_of(game);
+    std::string quest;
+    if (g == ZELVIK_NO_GAME || !is_object(records) || !bytes_in(template_bytes, quest)) return bad_call();
+    quest.resize(std::max(quest.size(), zelvik_quest_size(g)), '\0');
+    zelvik_sets sets;
+    zelvik_details details;
+    sets_in(records["sets"], sets);
+    details_in(records["details"], details);
+    const zelvik_status status =
+        zelvik_build_records(g, reinterpret_cast<unsigned char*>(quest.data()), quest.size(), &sets, &details);
+    val out = result(status, g, quest_name);
+    out.set("message", text_of(message_text(status, g, quest_name, 0)));
+    if (status == ZELVIK_OK) out.set("quest", bytes_of(quest.data(), quest.size()));
+    return out;
+  });
+}
+
+// The command line's message for a status given by name.
+val message(std::string status_text, int game, std::string path, double size) {
+  return guarded([&] {
+    zelvik_status status;
+    if (!status_of_name(status_text, &status)) return bad_call();
+    val out = result(status, game_of(game), path, static_cast<long long>(size));
+    out.set("message", text_of(message_text(status, game_of(game), path, static_cast<long long>(size))));
+    return out;
+  });
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(zelvik) {
+  emscripten::function("info", &info);
+  emscripten::function("readSets", &read_sets);
+  emscripten::function("readDetails", &read_details);
+  emscripten::function("decode", &decode);
+  emscripten::function("writeSets", &write_sets);
+  emscripten::function("writeDetails", &write_details);
+  emscripten::function("setValue", &set_value);
+  emscripten::function("getValue", &get_value);
+  emscripten::function("formValues", &form_values);
+  emscripten::function("build", &build);
+  emscripten::function("message", &message);
+}

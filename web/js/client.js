@@ -3,6 +3,8 @@
 // the next call, so the page recovers from a module that ran out of
 // memory. Where a worker cannot start, the core runs in the page itself.
 
+import { CALLS } from './core.js';
+
 export function startCore(workerSource) {
   let worker = null;
   let nextId = 1;
@@ -76,7 +78,7 @@ export function startCore(workerSource) {
   }
 
   const api = {};
-  for (const op of ['questSize', 'build', 'dump', 'message', 'gameName', 'banner', 'readSets', 'readDetails']) {
+  for (const op of CALLS) {
     api[op] = (...args) => call(op, ...args);
   }
   return api;

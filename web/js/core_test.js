@@ -1,7 +1,8 @@
-// The core compiled to WebAssembly against the native programs: the same
-// bytes and the same messages for the same inputs. Needs the web build
-// (ZELVIK_CORE_JS, default ../build-web/web/zelvik_core.js) and the native
-// one (ZELVIK_BINARY and ZELVIK_DUMP_BINARY, default ../build/).
+// The core's WebAssembly module, driven through the page's own actions,
+// against the native programs: the same bytes and the same messages for
+// the same inputs, in both games. Needs the web build (ZELVIK_CORE_JS,
+// default ../build-web/web/zelvik_core.js) and the native one
+// (ZELVIK_BINARY and ZELVIK_DUMP_BINARY, default ../build/).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -10,10 +11,10 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { concatBytes, decodeUtf8, encodeUtf8 } from './bytes.js';
+import { createActions } from './actions.js';
+import { decodeUtf8, encodeUtf8 } from './bytes.js';
 import { wrapCore } from './core.js';
-import { formatDetails, formatSets } from './formats.js';
-import { diagnosticLines } from './messages.js';
+import { newState } from './state.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const coreJs = resolve(process.env.ZELVIK_CORE_JS || join(here, '../../build-web/web/zelvik_core.js'));
@@ -25,6 +26,7 @@ const skip = missing.length > 0 ? `needs the web and native builds: ${missing.jo
 const examples = join(here, '../../examples');
 const exampleSets = readFileSync(join(examples, 'sets.txt'));
 const exampleDetails = readFileSync(join(examples, 'quest.txt'));
+const GAMES = [[0, '-3'], [1, '-U']];
 
 function pattern(size, seed) {
   const b = new Uint8Array(size);
@@ -36,129 +38,207 @@ function pattern(size, seed) {
   return b;
 }
 
+const bytes = (text) => (typeof text === 'string' ? encodeUtf8(text) : new Uint8Array(text));
+
 // zelvik run natively in a directory of its own, both streams into one.
-function native(flag, template, sets, details) {
+function native(flag, template, sets, details, setName = 'sets é.txt', detailsName = 'quest.txt') {
   const dir = mkdtempSync(join(tmpdir(), 'zelvik-web-'));
   try {
     mkdirSync(join(dir, 'template'));
     writeFileSync(join(dir, 'template', flag === '-3' ? 'template.bin' : 'template_mhfu.bin'), template);
-    writeFileSync(join(dir, 'sets é.txt'), sets);
-    writeFileSync(join(dir, 'quest.txt'), details);
+    writeFileSync(join(dir, setName), bytes(sets));
+    writeFileSync(join(dir, detailsName), bytes(details));
     let out;
-    let status = 0;
     try {
-      out = execFileSync('/bin/sh', ['-c', `"$0" ${flag} out.pat "sets é.txt" quest.txt 2>&1`, zelvik], { cwd: dir });
+      out = execFileSync('/bin/sh', ['-c', `"$0" ${flag} out.pat "$1" "$2" 2>&1`, zelvik, setName, detailsName], { cwd: dir });
     } catch (e) {
       out = e.stdout;
-      status = e.status;
     }
     const quest = existsSync(join(dir, 'out.pat')) ? new Uint8Array(readFileSync(join(dir, 'out.pat'))) : null;
-    return { out: decodeUtf8(out), status, quest };
+    return { out: decodeUtf8(out), quest };
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
 }
 
-let core;
-async function getCore() {
-  if (!core) core = wrapCore(await createRequire(import.meta.url)(coreJs)());
-  return core;
+let binding;
+async function getBinding() {
+  if (!binding) binding = await createRequire(import.meta.url)(coreJs)();
+  return binding;
 }
 
-// The page's build: the core on the template's head, then the rest.
-async function inPage(game, template, sets, details) {
-  const c = await getCore();
-  const size = c.questSize(game);
-  const r = c.build(game, template.subarray(0, size), sets, details);
-  let out = c.banner(game) + '\n';
-  out += diagnosticLines(r.diagnostics, ['sets é.txt', 'quest.txt', ''], r.dropped).map((l) => l + '\n').join('');
-  out += r.status === 0 ? 'Done\n' : c.message(r.status, game, 'out.pat');
-  const quest = r.status === 0 ? (template.length > size ? concatBytes(r.quest, template.subarray(size)) : r.quest) : null;
-  return { out, quest, status: c.message(r.status, game) };
+// The page over the real core: its actions, with a view that keeps the
+// last transcript and a download that keeps the quest.
+async function page(game) {
+  const core = wrapCore(await getBinding());
+  const state = newState(core.info());
+  const seen = { transcript: null, downloads: [] };
+  const view = { forms() {}, texts() {}, template() {}, note() {}, transcript: (t) => { seen.transcript = t; } };
+  const storage = { getItem: () => null, setItem() {}, removeItem() {} };
+  const actions = createActions({ core, state, view, storage, download: (b, name) => seen.downloads.push({ b, name }) });
+  await actions.init();
+  await actions.setGame(game);
+  await actions.setSaveAs('out.pat');
+  return { core, state, actions, seen };
 }
 
-const bytes = (text) => (typeof text === 'string' ? encodeUtf8(text) : text);
+// The page given a template and both files, then Build.
+async function pageBuild(game, template, sets, details, edit = async () => {}) {
+  const p = await page(game);
+  await p.actions.chooseTemplate({ name: 'template.bin', bytes: template });
+  await p.actions.chooseText('sets', { name: 'sets é.txt', bytes: bytes(sets) });
+  await p.actions.chooseText('details', { name: 'quest.txt', bytes: bytes(details) });
+  await edit(p);
+  const quest = await p.actions.build();
+  return { ...p, out: p.seen.transcript, quest };
+}
+
 const awkward = [
   ['the bundled examples', exampleSets, exampleDetails],
   ['CR LF line ends', decodeUtf8(exampleSets).replaceAll('\n', '\r\n'), decodeUtf8(exampleDetails).replaceAll('\n', '\r\n')],
   ['Ctrl-Z inside', '1\nBEGIN SET:\nTORSE:\n1 2\x1a 3\n', 'TITLE:\nA\x1aB\n'],
   ['NUL bytes', '1\nBEGIN\0SET:\n', 'TITLE:\n\0AB\nCLIENT:\nx\0y\n'],
   ['long lines', '1\n' + 'x'.repeat(500) + '\n', 'TITLE:\n' + 'T'.repeat(200) + '\nDESCRIPTION:\n' + 'd'.repeat(400)],
-  ['bytes outside UTF-8', Uint8Array.of(0x31, 0x0a, 0x42, 0x82, 0xa0, 0x0a), Uint8Array.of(0x54, 0x49, 0x54, 0x4c, 0x45, 0x3a, 0x0a, 0xe9, 0x0a, 0xff, 0x0a)],
+  ['bytes outside UTF-8', [0x31, 0x0a, 0x42, 0x82, 0xa0, 0x0a], [0x54, 0x49, 0x54, 0x4c, 0x45, 0x3a, 0x0a, 0xe9, 0x0a, 0xff, 0x0a]],
+  ['values past their bytes', '1\nBEGIN SET:\nTORSE:\n70000 -1 3 4 5\nGANTS:\n1 2 3 4 5\nTAILLE:\n0 0 0 0 0\nJAMBES:\n0 0 0 0 0\nCASQUE:\n0 0 0 0 0\nARME:\n300 1 2 3 4 5\nOBJETS:\n20\n' +
+    Array.from({ length: 20 }, (_, i) => `${i + 1},${70000 + i}\n`).join(''), 'MONSTRE:\n1ff\nTEMPS:\n9999999\nETOILES:\n-3\n'],
   ['more than five sets', '7\n', 'TITLE:\nx\n'],
-  ['a flood of warnings', '0\n', 'line\n'.repeat(120)],
+  ['slots skipped', '3\nBEGIN SET:\n', 'TITLE:\nx\n'],
+  ['a flood of warnings', '0\n' + 'junk\n'.repeat(70), 'line\n'.repeat(1200)],
   ['empty inputs', '', ''],
 ];
 
-for (const [game, flag] of [[0, '-3'], [1, '-U']]) {
-  test(`builds give zelvik ${flag}'s bytes and messages`, { skip }, async () => {
+for (const [game, flag] of GAMES) {
+  test(`the page builds zelvik ${flag}'s bytes and prints its messages`, { skip }, async () => {
     for (const [name, sets, details] of awkward) {
       for (const template of [pattern(5000, 1), pattern(100, 2)]) {
-        const want = native(flag, template, bytes(sets), bytes(details));
-        const got = await inPage(game, template, bytes(sets), bytes(details));
+        const want = native(flag, template, sets, details);
+        const got = await pageBuild(game, template, sets, details);
         assert.equal(got.out, want.out, name);
         assert.deepEqual(got.quest, want.quest, name);
       }
     }
   });
+
+  // A value typed stays as typed in the text, and the text the page saves
+  // builds what the page builds.
+  test(`values past their bytes stay as written once a form is edited, ${flag}`, { skip }, async () => {
+    const [, sets, details] = awkward.find(([n]) => n === 'values past their bytes');
+    const template = pattern(4000, 3);
+    const got = await pageBuild(game, template, sets, details, async (p) => {
+      await p.actions.editValue('gants', 0, 0, '7');
+      await p.actions.editValue('title', 0, 0, 'Zoë');
+    });
+    const setText = decodeUtf8(got.state.texts.sets.bytes);
+    const detailsText = decodeUtf8(got.state.texts.details.bytes);
+    assert.match(setText, /\n70000 -1 3 4 5\n/);
+    assert.match(setText, /\n7 2 3 4 5\n/);
+    assert.match(setText, /\n300 1 2 3 4 5\n/);
+    assert.match(setText, /\n20,70019\n/);
+    assert.match(detailsText, /MONSTRE:\n1ff\n/);
+    assert.match(detailsText, /TEMPS:\n9999999\n/);
+    const want = native(flag, template, got.state.texts.sets.bytes, got.state.texts.details.bytes);
+    assert.deepEqual(got.quest, want.quest);
+    assert.equal(got.out, want.out);
+    const value = await got.actions.editValue('torse', 0, 0, '70000');
+    assert.deepEqual([value.value, value.stored], [70000, 4464]);
+  });
+
+  // A NUL in the title and CRs in the client: changing the stars changes
+  // nothing else, as zelvik reading the same file with the stars added.
+  test(`a details edit keeps zelvik's bytes of the other fields, ${flag}`, { skip }, async () => {
+    const details = 'TITLE:\nAB\0CD\nCLIENT:\nGuild\r\r\n';
+    const template = pattern(4000, 5);
+    const got = await pageBuild(game, template, '0\n', details, (p) => p.actions.editValue('etoiles', 0, 0, '9'));
+    const want = native(flag, template, '0\n', details + 'ETOILES:\n9');
+    assert.deepEqual(got.quest, want.quest);
+    const before = native(flag, template, '0\n', details).quest;
+    const changed = got.quest.reduce((n, b, i) => n + (b !== before[i]), 0);
+    assert.equal(changed, 1);
+  });
+
+  test(`a quest file opened with ${flag}'s layout builds again into its bytes; one edit changes only its own`, { skip }, async () => {
+    const made = native(flag, pattern(5000, 4), exampleSets, 'TITLE:\nQ\xe9\nMONSTRE:\n2a\nETOILES:\n3\n').quest;
+    const p = await page(game);
+    await p.actions.openQuest({ name: 'Quête.pat', bytes: made });
+    assert.equal(p.state.records.details.etoiles, 3);
+    assert.equal(p.state.records.details.monstre, 0x2a);
+    assert.deepEqual(await p.actions.build(), made);
+    assert.equal(p.seen.downloads.at(-1).name, 'Quête.pat');
+    await p.actions.editValue('torse', 1, 2, '513');
+    const edited = await p.actions.build();
+    const diff = [...edited.keys()].filter((i) => edited[i] !== made[i]);
+    assert.equal(diff.length, 2);
+    assert.equal(diff[1], diff[0] + 1);
+    assert.deepEqual([edited[diff[0]], edited[diff[1]]], [1, 2]);
+  });
 }
 
-test('a read-back gives zelvik-dump\'s texts and warnings', { skip }, async () => {
-  const c = await getCore();
+test('a quest read back says what zelvik-dump says of it', { skip }, async () => {
   const quest = pattern(4000, 7);
   const dir = mkdtempSync(join(tmpdir(), 'zelvik-web-'));
   try {
     writeFileSync(join(dir, 'q.pat'), quest);
     const run = spawnSync(zelvikDump, ['-U', 'q.pat', 'set.txt', 'details.txt'], { cwd: dir });
     assert.equal(run.status, 0);
-    const err = decodeUtf8(run.stderr);
-    const r = c.dump(1, quest);
-    assert.deepEqual(r.setText, new Uint8Array(readFileSync(join(dir, 'set.txt'))));
-    assert.deepEqual(r.detailsText, new Uint8Array(readFileSync(join(dir, 'details.txt'))));
-    const lines = diagnosticLines(r.diagnostics, ['', '', 'q.pat'], r.dropped).map((l) => l + '\n').join('');
-    assert.notEqual(err, '');  // the pattern's texts are no details file's
-    assert.equal(lines, err);
+    const p = await page(1);
+    await p.actions.openQuest({ name: 'q.pat', bytes: quest });
+    // The quest's own warning, as zelvik-dump prints it; then the texts'
+    // (in zelvik-dump's, with no line), under the names the page saves them.
+    const dumped = decodeUtf8(run.stderr).split('\n');
+    const lines = p.seen.transcript.split('\n');
+    assert.match(dumped[0], /^q\.pat: warning: MONSTRE: the four monster bytes differ/);
+    assert.equal(lines[0], dumped[0]);
+    assert.equal(lines.length, dumped.length);
+    assert.match(lines[1], /^quest\.txt:4: warning: TEMPS: /);
+    assert.match(dumped[1], /^q\.pat: warning: TEMPS: /);
+    const short = p.core.decode(0, quest.subarray(0, 100), 'short.pat');
+    assert.equal(short.message, 'zelvik-dump: short.pat is too short for an MHP3rd quest file: 100 bytes, at least 2125 needed\n');
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
 });
 
-// The forms filled from a text, written out again, build the same quest.
-test('a text read into the forms and written out again builds the same bytes', { skip }, async () => {
-  const c = await getCore();
-  const template = pattern(5000, 3);
-  for (const [name, sets, details] of awkward.slice(0, 2)) {
-    const s = c.readSets(bytes(sets));
-    const d = c.readDetails(bytes(details));
-    assert.equal(s.status, 0, name);
-    const again = native('-U', template, encodeUtf8(formatSets(s.sets)), formatDetails(d.details));
-    assert.deepEqual(again.quest, native('-U', template, bytes(sets), bytes(details)).quest, name);
+test('a read keeps its first warnings and counts them all', { skip }, async () => {
+  const core = wrapCore(await getBinding());
+  const r = core.readDetails(encodeUtf8('line\n'.repeat(1200)), 'd.txt');
+  assert.equal(r.warningCount, 1200);
+  assert.equal(r.warnings.length, 1000);
+  assert.equal(r.lines.length, 51);
+  assert.match(r.lines[50], /^d\.txt: warning: 1150 more warnings not shown\n$/);
+});
+
+test('typed texts are counted and cut by the core, empty numbers stored as 0', { skip }, async () => {
+  const core = wrapCore(await getBinding());
+  const records = core.info().blank;
+  const cases = [
+    ['title', 'T'.repeat(30), { typedBytes: 30, keptBytes: 30 }],
+    ['client', 'C'.repeat(17), { typedBytes: 17, keptBytes: 16 }],
+    ['client', 'C'.repeat(15) + 'é', { typedBytes: 17, keptBytes: 16, splitsCharacter: true }],
+    ['torse', '', { number: false, stored: 0 }],
+    ['torse', '-1', { number: true, value: -1, stored: 65535 }],
+  ];
+  for (const [key, typed, want] of cases) {
+    const r = core.setValue(records, key, 0, 0, typed);
+    assert.equal(r.status, 'OK', key);
+    for (const [k, v] of Object.entries(want)) assert.equal(r.value[k], v, `${key} ${typed} ${k}`);
   }
 });
 
 test('no state is carried from one build to the next, a failed one included', { skip }, async () => {
-  const c = await getCore();
-  const head = pattern(3101, 4);
-  const first = c.build(1, head, exampleSets, exampleDetails);
-  c.build(1, head, encodeUtf8('9\n'), exampleDetails);
-  c.build(1, head, encodeUtf8('1\nx\n'), encodeUtf8('y\n'.repeat(3000)));
-  const again = c.build(1, head, exampleSets, exampleDetails);
+  const first = await pageBuild(1, pattern(3101, 4), exampleSets, exampleDetails);
+  await pageBuild(1, pattern(3101, 4), '9\n', exampleDetails);
+  await pageBuild(1, pattern(3101, 4), '1\nx\n', 'y\n'.repeat(3000));
+  const again = await pageBuild(1, pattern(3101, 4), exampleSets, exampleDetails);
   assert.deepEqual(again.quest, first.quest);
-  assert.deepEqual(again.diagnostics, first.diagnostics);
+  assert.equal(again.out, first.out);
 });
 
-// A module that cannot give the memory a call needs fails that call with
-// an error the page reports, and frees what it had.
-test('a call whose memory cannot be had fails as out of memory', () => {
-  const freed = [];
-  let calls = 0;
-  const m = {
-    HEAPU8: new Uint8Array(1 << 16),
-    addFunction: () => 1,
-    _zelvik_quest_size: () => 3101,
-    _malloc: () => (++calls === 3 ? 0 : 64 * calls),
-    _free: (p) => freed.push(p),
-  };
-  assert.throws(() => wrapCore(m).build(1, new Uint8Array(10), new Uint8Array(5), new Uint8Array(5)), /out of memory/);
-  assert.equal(freed.length, 6);
+// A call that ran out of memory is thrown, so that the page replaces the
+// worker and its module.
+test('a call that runs out of memory throws; the others pass their results on', () => {
+  const fake = { info: () => ({ status: 'OK' }), build: () => ({ status: 'OUT_OF_MEMORY', ok: false }) };
+  const core = wrapCore(fake);
+  assert.throws(() => core.build(0, new Uint8Array(1), {}, 'q'), /out of memory/);
+  assert.deepEqual(core.info(), { status: 'OK' });
 });

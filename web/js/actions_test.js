@@ -1,0 +1,214 @@
+// The page's actions over a stand-in core: which calls they make, in
+// which order, and what the page then holds and shows.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createActions, validQuestName } from './actions.js';
+import { decodeUtf8, encodeUtf8 } from './bytes.js';
+import { fakeCore } from './fake_core.js';
+import { newState } from './state.js';
+
+function memoryStorage() {
+  const items = new Map();
+  return {
+    items,
+    getItem: (k) => (items.has(k) ? items.get(k) : null),
+    setItem: (k, v) => items.set(k, String(v)),
+    removeItem: (k) => items.delete(k),
+  };
+}
+
+async function page({ delay = 0, storage = memoryStorage() } = {}) {
+  const core = fakeCore({ delay });
+  const info = await core.info();
+  const state = newState(info);
+  const shown = [];
+  const view = {
+    forms: () => shown.push('forms'),
+    texts: (which) => shown.push(`texts ${which}`),
+    template: () => shown.push('template'),
+    transcript: (text) => shown.push({ transcript: text }),
+    note: (text, warning = false) => shown.push({ note: text, warning }),
+  };
+  const downloads = [];
+  const actions = createActions({ core, state, view, storage, download: (bytes, name, type) => downloads.push({ bytes, name, type }) });
+  await actions.init();
+  core.calls.length = 0;
+  shown.length = 0;
+  const last = (key) => shown.filter((s) => typeof s === 'object' && key in s).at(-1)?.[key];
+  return { core, state, actions, shown, downloads, storage, last, calls: (name) => core.calls.filter((c) => c.name === name) };
+}
+
+const file = (name, text) => ({ name, bytes: typeof text === 'string' ? encodeUtf8(text) : text });
+const setsText = (sets, warn = '') => encodeUtf8(warn + JSON.stringify(sets));
+
+test('a new page has the writers\' texts of records of nothing, read as zelvik reads them', async () => {
+  const { state } = await page();
+  assert.deepEqual(JSON.parse(decodeUtf8(state.texts.sets.bytes)), state.info.blank.sets);
+  assert.equal(state.texts.sets.read.ok, true);
+  assert.equal(state.texts.details.read.ok, true);
+  assert.ok(state.values.sets.length === 5);
+});
+
+test('a typed value goes into the records through the core, the text is the writer\'s, the note gets what was read', async () => {
+  const { state, actions, calls, storage } = await page();
+  const value = await actions.editValue('torse', 2, 1, '70000');
+  assert.deepEqual(value, { number: true, whole: true, value: 70000, stored: 70000 & 0xffff });
+  assert.deepEqual(calls('setValue')[0].args.slice(1), ['torse', 2, 1, '70000']);
+  assert.equal(state.records.sets.slots[2].torse[1], 70000);
+  assert.deepEqual(calls('writeSets')[0].args[0], state.records.sets);
+  assert.equal(JSON.parse(decodeUtf8(state.texts.sets.bytes)).slots[2].torse[1], 70000);
+  // The new text is read again with the set file's name, for its lines.
+  assert.equal(calls('readSets')[0].args[1], 'sets.txt');
+  assert.match(storage.items.get('zelvik-editor'), /setBytes/);
+});
+
+test('edits typed faster than the core answers each start from the one before', async () => {
+  const { state, actions } = await page({ delay: 5 });
+  await Promise.all([
+    actions.editValue('torse', 0, 0, '1'),
+    actions.editValue('torse', 0, 1, '2'),
+    actions.editValue('arme', 0, 5, '3'),
+    actions.editValue('etoiles', 0, 0, '9'),
+  ]);
+  assert.deepEqual(state.records.sets.slots[0].torse.slice(0, 2), [1, 2]);
+  assert.equal(state.records.sets.slots[0].arme[5], 3);
+  assert.equal(state.records.details.etoiles, 9);
+  assert.equal(JSON.parse(decodeUtf8(state.texts.details.bytes)).etoiles, 9);
+});
+
+test('removing item 1 of three shifts the other two up; no item is added past the most a set takes', async () => {
+  const { state, actions } = await page();
+  const items = [{ id: 11, qty: 1 }, { id: 22, qty: 2 }, { id: 33, qty: 3 }];
+  state.records.sets.slots[1].objets = structuredClone(items);
+  await actions.removeItem(1, 0);
+  assert.deepEqual(state.records.sets.slots[1].objets, items.slice(1));
+  assert.deepEqual(JSON.parse(decodeUtf8(state.texts.sets.bytes)).slots[1].objets, items.slice(1));
+  for (let i = 0; i < 25; i++) await actions.addItem(1);
+  assert.equal(state.records.sets.slots[1].objets.length, state.info.maxItems);
+});
+
+test('a slot used or not is the records\' and the text\'s, and the forms are drawn again', async () => {
+  const { state, actions, shown } = await page();
+  await actions.setFound(3, true);
+  assert.equal(state.records.sets.found[3], true);
+  assert.equal(JSON.parse(decodeUtf8(state.texts.sets.bytes)).found[3], true);
+  assert.ok(shown.includes('forms'));
+});
+
+test('the player\'s own text stays as typed; the forms follow it, or stay when it cannot be read', async () => {
+  const { state, actions, shown } = await page();
+  const sets = structuredClone(state.info.blank.sets);
+  sets.slots[0].torse[0] = 70000;
+  const typed = setsText(sets, 'warn 2\n');
+  await actions.editText('sets', typed);
+  assert.deepEqual(state.texts.sets.bytes, typed);
+  assert.equal(state.records.sets.slots[0].torse[0], 70000);
+  assert.equal(state.texts.sets.read.warningCount, 2);
+  assert.ok(shown.includes('forms'));
+  shown.length = 0;
+  await actions.editText('sets', encodeUtf8('many'));
+  assert.equal(state.records.sets.slots[0].torse[0], 70000);
+  assert.equal(state.texts.sets.read.status, 'TOO_MANY_SETS');
+  assert.ok(!shown.includes('forms'));
+});
+
+test('a chosen set file is read under its own name and fills the forms', async () => {
+  const { state, actions, calls, last } = await page();
+  const sets = structuredClone(state.info.blank.sets);
+  sets.found[0] = true;
+  await actions.chooseText('sets', file('Mes sets.txt', setsText(sets)));
+  assert.equal(calls('readSets')[0].args[1], 'Mes sets.txt');
+  assert.equal(state.texts.sets.name, 'Mes sets.txt');
+  assert.equal(state.records.sets.found[0], true);
+  assert.equal(last('note'), 'Set file: Mes sets.txt.');
+});
+
+test('a build says what zelvik says: banner, the lines of reading both texts, the last message', async () => {
+  const { state, actions, downloads, last, calls } = await page();
+  await actions.editText('sets', setsText(state.records.sets, 'warn 5\n'));
+  await actions.chooseTemplate(file('t.bin', Uint8Array.of(1, 2, 3)));
+  await actions.setGame(1);
+  await actions.editValue('etoiles', 0, 0, '9');
+  const quest = await actions.build();
+  assert.equal(last('transcript'), '== GameU ==\n' +
+    'sets.txt:1: warning: w1\nsets.txt:2: warning: w2\nsets.txt:3: warning: w3\nsets.txt: 2 more\n' + 'Built\n');
+  assert.deepEqual(calls('build')[0].args.slice(0, 2), [1, Uint8Array.of(1, 2, 3)]);
+  assert.deepEqual(calls('build')[0].args[2], state.records);
+  assert.equal(quest.length, 24);
+  assert.equal(quest[0], 9);
+  assert.deepEqual(downloads.map((d) => d.name), ['quest.pat']);
+});
+
+test('a build that cannot start gives the core\'s message for it, after the banner only', async () => {
+  const cases = [
+    [null, 'quest.pat', 'NO_TEMPLATE quest.pat\n'],
+    [file('t.bin', 'x'), '..', 'CANNOT_CREATE ..\n'],
+    [file('t.bin', 'x'), 'a/b.pat', 'CANNOT_CREATE a/b.pat\n'],
+    [file('t.bin', 'x'), 'dir\\b.pat', 'CANNOT_CREATE dir\\b.pat\n'],
+  ];
+  for (const [template, name, message] of cases) {
+    const { actions, downloads, last, calls } = await page();
+    if (template) await actions.chooseTemplate(template);
+    await actions.setSaveAs(name);
+    assert.equal(await actions.build(), null, name);
+    assert.equal(last('transcript'), '== Game3 ==\n' + message, name);
+    assert.equal(last('warning') ?? true, true);
+    assert.equal(calls('build').length, 0, name);
+    assert.deepEqual(downloads, [], name);
+  }
+  for (const [name, valid] of [['.', false], ['', false], ['quest..pat', true], ['Quête.pat', true]]) assert.equal(validQuestName(name), valid, name);
+});
+
+test('a set file that cannot be read stops the build at its message', async () => {
+  const { actions, last, calls } = await page();
+  await actions.chooseTemplate(file('t.bin', 'x'));
+  await actions.editText('sets', encodeUtf8('warn 1\nmany'));
+  await actions.build();
+  assert.equal(last('transcript'), '== Game3 ==\nsets.txt:1: warning: w1\ntoo many\n');
+  assert.equal(calls('build').length, 0);
+});
+
+test('a quest file is read with the chosen game and becomes the template', async () => {
+  const { state, actions, last, calls } = await page();
+  await actions.setGame(1);
+  await actions.openQuest(file('Q.pat', new Uint8Array(20)));
+  assert.equal(calls('decode')[0].args[0], 1);
+  assert.equal(last('transcript'), 'Q.pat short for GameU\n');
+  assert.equal(state.template, null);
+  const bytes = new Uint8Array(30).fill(7);
+  await actions.openQuest(file('Q.pat', bytes));
+  assert.equal(last('transcript'), 'Q.pat: warning: read as GameU\n');
+  assert.equal(state.template.name, 'Q.pat');
+  assert.equal(state.saveAs, 'Q.pat');
+  assert.equal(state.records.details.etoiles, 7);
+  assert.equal(JSON.parse(decodeUtf8(state.texts.details.bytes)).etoiles, 7);
+  // Built again with no change, it is the same bytes.
+  assert.deepEqual(await actions.build(), bytes);
+});
+
+test('the work survives a new page, and Clear all work forgets it', async () => {
+  const storage = memoryStorage();
+  const first = await page({ storage });
+  await first.actions.setGame(1);
+  await first.actions.editValue('torse', 0, 0, '-1');
+  await first.actions.chooseText('details', file('d.txt', encodeUtf8(JSON.stringify({ written: 1, title: [65, 66, 0], etoiles: 4 }))));
+  const second = await page({ storage });
+  assert.equal(second.state.game, 1);
+  assert.equal(second.state.records.sets.slots[0].torse[0], -1);
+  assert.equal(second.state.texts.details.name, 'd.txt');
+  assert.equal(second.state.records.details.etoiles, 4);
+  await second.actions.clear();
+  assert.equal(second.state.game, 0);
+  assert.equal(second.state.records.details.etoiles, 0);
+  assert.equal(storage.items.size, 0);
+  const third = await page({ storage });
+  assert.equal(third.state.texts.details.name, 'quest.txt');
+});
+
+test('saving a text gives the player\'s bytes under its name', async () => {
+  const { actions, downloads } = await page();
+  const typed = encodeUtf8('warn 1\n{}');
+  await actions.editText('details', typed);
+  await actions.saveText('details');
+  assert.deepEqual(downloads, [{ bytes: typed, name: 'quest.txt', type: 'text/plain' }]);
+});

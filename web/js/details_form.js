@@ -1,0 +1,52 @@
+// The form of the quest details, drawn from the core's field table in the
+// order the details file gives them: texts with their bytes against the
+// game's limit, numbers with what the quest will store. A text whose bytes
+// are no UTF-8 keeps them until the player changes it.
+
+import { el } from './dom.js';
+import { isCut, numberNote, textNote } from './notes.js';
+
+const isText = (field) => field.rule === 'line' || field.rule === 'text';
+
+function detailField(state, actions, field, fail) {
+  const id = `detail-${field.key}`;
+  const noteId = `${id}-note`;
+  const shown = state.values.details[field.key];
+  const attributes = { id, 'aria-describedby': noteId, spellcheck: 'false' };
+  const input = field.rule === 'text'
+    ? el('textarea', { ...attributes, rows: 5 })
+    : el('input', { ...attributes, type: 'text', inputmode: field.rule === 'hexadecimal' || isText(field) ? 'text' : 'numeric' });
+  input.value = shown.text;
+  const note = el('p', { id: noteId, class: 'info' });
+  const show = (value) => {
+    if (isText(field)) {
+      note.textContent = textNote(field, value, state.game);
+      note.classList.toggle('warn', isCut(value));
+    } else {
+      note.textContent = numberNote(field, input.value, value);
+      input.classList.toggle('invalid', !value.number);
+    }
+  };
+  show(shown);
+  input.addEventListener('input', () => {
+    actions.editValue(field.key, 0, 0, input.value).then(show, fail);
+  });
+  return el('div', { class: 'field' }, el('label', { for: id }, field.name), input, note);
+}
+
+// Numbers that follow one another share a row.
+export function renderDetails(container, state, actions, fail) {
+  const parts = [];
+  let numbers = null;
+  for (const field of state.info.fields.filter((f) => f.source === 'details')) {
+    const part = detailField(state, actions, field, fail);
+    if (isText(field)) {
+      numbers = null;
+      parts.push(part);
+    } else {
+      if (numbers === null) parts.push((numbers = el('div', { class: 'numbers' })));
+      numbers.append(part);
+    }
+  }
+  container.replaceChildren(...parts);
+}

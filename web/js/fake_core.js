@@ -1,0 +1,114 @@
+// A stand-in for the core's binding in the page's unit tests: the same
+// calls and the same shapes of results, over a made-up text format (JSON)
+// and made-up messages, so that a test sees which calls the page makes and
+// what it does with their results. Each call answers after a turn of the
+// event loop, as the worker does. `calls` records every call.
+
+const enc = new TextEncoder();
+const dec = new TextDecoder();
+
+const FIELDS = [
+  { key: 'torse', name: 'Chest', source: 'sets', rule: 'decimal', shape: 'values', values: 5, valueBytes: 2, firstValueBytes: 2, places: 1 },
+  { key: 'arme', name: 'Weapon', source: 'sets', rule: 'decimal', shape: 'values', values: 6, valueBytes: 2, firstValueBytes: 1, places: 1 },
+  { key: 'objets', name: 'Items', source: 'sets', rule: 'decimal', shape: 'pairs', values: 20, valueBytes: 2, firstValueBytes: 2, places: 1 },
+  { key: 'title', name: 'Title', source: 'details', rule: 'line', shape: 'single', values: 1, textLimit: [30, 30], storedBytes: [32, 32] },
+  { key: 'etoiles', name: 'Stars', source: 'details', rule: 'decimal', shape: 'single', values: 1, valueBytes: 1, firstValueBytes: 1, places: 1 },
+].map((f) => ({ textLimit: [0, 0], storedBytes: [0, 0], keyword: `${f.key.toUpperCase()}:`, ...f }));
+
+function blankSets() {
+  const slot = () => ({ torse: [0, 0, 0, 0, 0], arme: [0, 0, 0, 0, 0, 0], objets: [] });
+  return { found: [false, false, false, false, false], slots: [slot(), slot(), slot(), slot(), slot()] };
+}
+
+const blankDetails = () => ({ written: 0, title: new Uint8Array(32), etoiles: 0 });
+
+// The text format: JSON, texts as arrays of bytes; a line "warn N" before
+// it gives N warnings, "many" a failed read.
+function readText(bytes, name, key, revive) {
+  const text = dec.decode(bytes);
+  const warn = /^warn (\d+)\n/.exec(text);
+  const n = warn ? Number(warn[1]) : 0;
+  const warnings = Array.from({ length: Math.min(n, 1000) }, (_, i) => ({ line: i + 1, text: `w${i + 1}` }));
+  const lines = warnings.slice(0, 3).map((w) => `${name}:${w.line}: warning: ${w.text}\n`);
+  if (n > 3) lines.push(`${name}: ${n - 3} more\n`);
+  const base = { lines, warnings, warningCount: n, skipped: [] };
+  if (text.includes('many')) return { status: 'TOO_MANY_SETS', ok: false, message: 'too many\n', ...base };
+  try {
+    return { status: 'OK', ok: true, message: '', [key]: revive(JSON.parse(text.slice(warn ? warn[0].length : 0))), ...base };
+  } catch {
+    return { status: 'OK', ok: true, message: '', [key]: key === 'sets' ? blankSets() : blankDetails(), ...base };
+  }
+}
+
+const reviveDetails = (d) => ({ ...d, title: Uint8Array.from(d.title) });
+const writeJson = (v) => enc.encode(JSON.stringify(v, (k, x) => (x instanceof Uint8Array ? Array.from(x) : x)));
+
+export function fakeCore({ delay = 0 } = {}) {
+  const calls = [];
+  const later = (name, args, answer) => {
+    calls.push({ name, args: structuredClone(args) });
+    return new Promise((resolve) => setTimeout(() => resolve(structuredClone(answer())), delay));
+  };
+  const info = {
+    games: [
+      { id: 0, option: '3', name: 'Game3', banner: '== Game3 ==\n', questSize: 16 },
+      { id: 1, option: 'U', name: 'GameU', banner: '== GameU ==\n', questSize: 24 },
+    ],
+    fields: FIELDS,
+    slots: 5,
+    maxItems: 20,
+    blank: { sets: blankSets(), details: blankDetails() },
+  };
+  const field = (key) => FIELDS.find((f) => f.key === key);
+  const valueOf = (records, key, slot, position) => {
+    const f = field(key);
+    if (f.source === 'details') return records.details[key];
+    const v = records.sets.slots[slot][key];
+    return f.shape === 'pairs' ? v[position >> 1][position & 1 ? 'qty' : 'id'] : v[position];
+  };
+  const shown = (f, v) => (f.rule === 'line' ? { text: dec.decode(v).replace(/\0+$/, ''), typedBytes: v.length } : { text: String(v), number: true, whole: true, value: v, stored: v & 0xffff });
+  const core = {
+    calls,
+    info: () => later('info', [], () => info),
+    readSets: (bytes, name) => later('readSets', [bytes, name], () => readText(bytes, name, 'sets', (x) => x)),
+    readDetails: (bytes, name) => later('readDetails', [bytes, name], () => readText(bytes, name, 'details', reviveDetails)),
+    writeSets: (sets, name) => later('writeSets', [sets, name], () => ({ status: 'OK', ok: true, message: '', text: writeJson(sets), lines: [], warnings: [], warningCount: 0 })),
+    writeDetails: (details, name) => later('writeDetails', [details, name], () => ({ status: 'OK', ok: true, message: '', text: writeJson(details), lines: [], warnings: [], warningCount: 0 })),
+    decode: (game, bytes, name) => later('decode', [game, bytes, name], () => (bytes.length < info.games[game].questSize
+      ? { status: 'QUEST_TOO_SHORT', ok: false, message: `${name} short for ${info.games[game].name}\n`, lines: [], warnings: [], warningCount: 0 }
+      : { status: 'OK', ok: true, message: '', sets: { ...blankSets(), found: [true, false, false, false, false] }, details: { ...blankDetails(), etoiles: bytes[0] }, lines: [`${name}: warning: read as ${info.games[game].name}\n`], warnings: [], warningCount: 0 })),
+    setValue: (records, key, slot, position, typed) => later('setValue', [records, key, slot, position, typed], () => {
+      const f = field(key);
+      const r = structuredClone(records);
+      if (f.rule === 'line') {
+        const b = enc.encode(typed);
+        const t = new Uint8Array(32);
+        t.set(b.subarray(0, 30));
+        r.details[key] = t;
+        return { status: 'OK', ok: true, records: r, value: { typedBytes: b.length, keptBytes: Math.min(b.length, 30), splitsCharacter: false } };
+      }
+      const number = /^\s*-?\d+/.test(typed);
+      const v = number ? parseInt(typed, 10) : 0;
+      if (f.source === 'details') r.details[key] = v;
+      else if (f.shape === 'pairs') r.sets.slots[slot][key][position >> 1][position & 1 ? 'qty' : 'id'] = v;
+      else r.sets.slots[slot][key][position] = v;
+      return { status: 'OK', ok: true, records: r, value: { number, whole: /^\s*-?\d+\s*$/.test(typed), value: v, stored: v & 0xffff } };
+    }),
+    getValue: (records, key, slot, position) => later('getValue', [records, key, slot, position], () => ({ status: 'OK', ok: true, value: shown(field(key), valueOf(records, key, slot, position)) })),
+    formValues: (records) => later('formValues', [records], () => ({
+      status: 'OK',
+      ok: true,
+      sets: records.sets.slots.map((s, slot) => Object.fromEntries(FIELDS.filter((f) => f.source === 'sets').map((f) => [f.key,
+        f.shape === 'pairs' ? s[f.key].map((_, i) => [0, 1].map((j) => shown(f, valueOf(records, f.key, slot, 2 * i + j)))) : s[f.key].map((v) => shown(f, v))]))),
+      details: Object.fromEntries(FIELDS.filter((f) => f.source === 'details').map((f) => [f.key, shown(f, records.details[f.key])])),
+    })),
+    build: (game, template, records, name) => later('build', [game, template, records, name], () => {
+      const quest = new Uint8Array(Math.max(template.length, info.games[game].questSize));
+      quest.set(template);
+      quest[0] = records.details.etoiles;
+      return { status: 'OK', ok: true, message: 'Built\n', quest };
+    }),
+    message: (status, game, path) => later('message', [status, game, path], () => ({ status, ok: status === 'OK', message: `${status} ${path}\n` })),
+  };
+  return core;
+}

@@ -1,0 +1,42 @@
+// What a field's note says under it: what the quest will store for the
+// value typed, from what the core read of it (`value`: number, whole,
+// value, stored, typedBytes, keptBytes, splitsCharacter) and the field's
+// row of the core's table.
+
+const bytesText = (n) => (n === 1 ? 'one byte' : `${n} bytes`);
+
+// A number as its rule writes it.
+export function shownNumber(field, n) {
+  return field.rule === 'hexadecimal' ? n.toString(16) : String(n);
+}
+
+// The note of a number; '' for a value stored as typed in a set.
+export function numberNote(field, typed, value) {
+  const stored = value.stored;
+  if (typed.trim() === '') return 'Empty: stored as 0.';
+  if (!value.number) return `"${typed}" is not a number: stored as 0.`;
+  const read = shownNumber(field, value.value);
+  const part = value.whole ? '' : `Only ${read} of "${typed}" is read. `;
+  if (field.source === 'sets') {
+    return stored === value.value && value.whole ? '' : `${part}${read} is stored as ${stored}.`;
+  }
+  if (field.rule === 'minutes') return `${part}${read} minutes: stored as ${stored} in ${bytesText(field.valueBytes)}.`;
+  const where = field.places > 1 ? ` at ${field.places} places` : '';
+  const storedText = field.rule === 'hexadecimal' ? `${stored.toString(16)} (${stored})` : String(stored);
+  return `${part}Stored as ${storedText} in ${bytesText(field.valueBytes)}${where}.`;
+}
+
+// The note of a text: its bytes against the field's limit in this game,
+// and where a cut falls.
+export function textNote(field, value, game) {
+  const limit = field.textLimit[game];
+  let note = `${value.typedBytes} of ${limit} bytes`;
+  if (value.keptBytes < value.typedBytes) {
+    note += `: cut to the first ${value.keptBytes}${value.splitsCharacter ? ', inside a character' : ''}`;
+  }
+  return note + '.';
+}
+
+export function isCut(value) {
+  return value.keptBytes < value.typedBytes;
+}

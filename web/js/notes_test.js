@@ -1,0 +1,33 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { numberNote, textNote } from './notes.js';
+
+const piece = { source: 'sets', rule: 'decimal', valueBytes: 2, places: 1 };
+const monster = { source: 'details', rule: 'hexadecimal', valueBytes: 1, places: 4 };
+const time = { source: 'details', rule: 'minutes', valueBytes: 3, places: 1 };
+const stars = { source: 'details', rule: 'decimal', valueBytes: 1, places: 1 };
+const v = (number, whole, value, stored) => ({ number, whole, value, stored });
+
+test('a number\'s note says what is stored when it is not what was typed', () => {
+  const cases = [
+    [piece, '12', v(true, true, 12, 12), ''],
+    [piece, '70000', v(true, true, 70000, 4464), '70000 is stored as 4464.'],
+    [piece, '-1', v(true, true, -1, 65535), '-1 is stored as 65535.'],
+    [piece, '', v(false, false, 0, 0), 'Empty: stored as 0.'],
+    [piece, '  ', v(false, false, 0, 0), 'Empty: stored as 0.'],
+    [piece, 'abc', v(false, false, 0, 0), '"abc" is not a number: stored as 0.'],
+    [piece, '12x', v(true, false, 12, 12), 'Only 12 of "12x" is read. 12 is stored as 12.'],
+    [monster, '1ff', v(true, true, 511, 255), 'Stored as ff (255) in one byte at 4 places.'],
+    [time, '50', v(true, true, 50, 90000), '50 minutes: stored as 90000 in 3 bytes.'],
+    [stars, '300', v(true, true, 300, 44), 'Stored as 44 in one byte.'],
+  ];
+  for (const [field, typed, value, note] of cases) assert.equal(numberNote(field, typed, value), note, typed);
+});
+
+test('a text\'s note counts bytes against the game\'s limit and says where it is cut', () => {
+  const title = { textLimit: [30, 28] };
+  const t = (typedBytes, keptBytes, splitsCharacter = false) => ({ typedBytes, keptBytes, splitsCharacter });
+  assert.equal(textNote(title, t(30, 30), 0), '30 of 30 bytes.');
+  assert.equal(textNote(title, t(30, 28), 1), '30 of 28 bytes: cut to the first 28.');
+  assert.equal(textNote(title, t(17, 16, true), 0), '17 of 30 bytes: cut to the first 16, inside a character.');
+});

@@ -1,0 +1,87 @@
+// The set file and the details file as text: the player's own text, or
+// the one the core's writer made from the forms; what reading it said,
+// each warning leading to its line; the player's edits read back into the
+// forms once they pause.
+
+import { decodeUtf8, encodeUtf8 } from './bytes.js';
+import { el } from './dom.js';
+import { TEXT_KEPT_MAX } from './storage.js';
+
+// Texts larger than this are used as they are but not shown for editing.
+export const TEXT_SHOWN_MAX = 1 << 20;
+// The warnings listed under a text; the rest are counted.
+export const WARNINGS_LISTED = 500;
+const PAUSE_MS = 150;
+
+// The warnings to list, and how many of all a read found are not listed.
+export function listedWarnings(read, most = WARNINGS_LISTED) {
+  const listed = read ? read.warnings.slice(0, most) : [];
+  return { listed, more: read ? read.warningCount - listed.length : 0 };
+}
+
+// What a read said besides its warnings: its failure, the slots skipped,
+// and where the writer could not write a value as it is.
+export function otherNotes(text) {
+  const notes = [];
+  const read = text.read;
+  if (read && !read.ok) notes.push(read.message.trim());
+  for (const slot of read ? read.skipped : []) notes.push(`Set ${slot + 1} has no block: the quest keeps the template's bytes there.`);
+  for (const w of text.written ? text.written.warnings : []) notes.push(`As written: ${w.text}`);
+  return notes;
+}
+
+function goToLine(area, line) {
+  const lines = area.value.split('\n');
+  let start = 0;
+  for (let i = 0; i < line - 1 && i < lines.length; i++) start += lines[i].length + 1;
+  const end = start + (lines[line - 1] || '').length;
+  area.focus();
+  area.setSelectionRange(start, end);
+  const lineHeight = area.scrollHeight / Math.max(lines.length, 1);
+  area.scrollTop = Math.max(0, (line - 3) * lineHeight);
+}
+
+// `parts[which]`: {area, note, list} elements; `onEdit(which, bytes)`.
+export function createTextViews(state, parts, onEdit) {
+  const timers = {};
+
+  function flush(which) {
+    if (timers[which] === undefined) return;
+    clearTimeout(timers[which]);
+    timers[which] = undefined;
+    onEdit(which, encodeUtf8(parts[which].area.value));
+  }
+
+  for (const which of Object.keys(parts)) {
+    parts[which].area.addEventListener('input', () => {
+      clearTimeout(timers[which]);
+      timers[which] = setTimeout(() => flush(which), PAUSE_MS);
+    });
+  }
+
+  function show(which) {
+    const t = state.texts[which];
+    const { area, note, list } = parts[which];
+    if (t.bytes.length > TEXT_SHOWN_MAX) {
+      area.value = '';
+      area.readOnly = true;
+      note.textContent = `This file has ${t.bytes.length.toLocaleString('en')} bytes: too large to edit here, it is used as it is.`;
+    } else {
+      area.readOnly = false;
+      // The player's typing still waiting to be read stays as it is.
+      const text = decodeUtf8(t.bytes);
+      if (timers[which] === undefined && area.value !== text) area.value = text;
+      note.textContent = t.bytes.length > TEXT_KEPT_MAX ? 'Too large to be kept for your next visit.' : '';
+    }
+    const { listed, more } = listedWarnings(t.read);
+    const items = otherNotes(t).map((text) => el('li', { class: 'warn' }, text));
+    for (const w of listed) {
+      items.push(el('li', {}, el('button', { type: 'button', class: 'link', onclick: () => goToLine(area, w.line) }, `Line ${w.line}: ${w.text}`)));
+    }
+    if (more > 0) items.push(el('li', {}, `and ${more.toLocaleString('en')} more`));
+    if (items.length === 0) items.push(el('li', {}, 'None.'));
+    list.replaceChildren(...items);
+  }
+
+  return { show, flush: () => Object.keys(parts).forEach(flush) };
+}
