@@ -22,6 +22,7 @@ function findChromium() {
 
 export default defineConfig({
   testDir: './e2e',
+  testMatch: '**/*.e2e.js',
   timeout: 60000,
   workers: 2,
   reporter: [['line']],

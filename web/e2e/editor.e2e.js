@@ -232,7 +232,10 @@ test('the work survives a reload, and Clear all work clears it', async ({ page }
   await open(page);
   await page.getByLabel('Game', { exact: true }).selectOption('MHFU');
   await choose(page, 'Set file', 'mine.txt', readFileSync(join(examples, 'sets.txt')));
+  await expect(page.getByRole('status')).toHaveText('Set file: mine.txt.');
   await page.getByLabel('Title', { exact: true }).fill('Kept');
+  // Kept once the core has written it into the text.
+  await expect(page.getByLabel('Details as text')).toHaveValue(/^TITLE:\nKept\n/);
   await page.reload();
   await expect(page.locator('body[data-ready=true]')).toHaveCount(1);
   await expect(page.getByLabel('Game', { exact: true })).toHaveValue('1');
@@ -262,4 +265,111 @@ test('the keyboard alone reaches Build, and the text view leads to a warning\'s 
   const download = page.waitForEvent('download');
   await page.keyboard.press('Enter');
   expect((await download).suggestedFilename()).toBe('quest.pat');
+});
+
+test('items: the 20th of a set file shows, Add is off at 20, removing item 1 of three shifts the rest up', async ({ page }) => {
+  await open(page);
+  const items = Array.from({ length: 20 }, (_, i) => `${i + 1},${100 + i}\n`).join('');
+  await choose(page, 'Set file', 'sets.txt', Buffer.from(`1\nBEGIN SET:\nTORSE:\n1 2 3 4 5\nGANTS:\n0 0 0 0 0\nTAILLE:\n0 0 0 0 0\nJAMBES:\n0 0 0 0 0\nCASQUE:\n0 0 0 0 0\nARME:\n0 0 0 0 0 0\nOBJETS:\n20\n${items}`));
+  const slot = page.locator('fieldset.slot').first();
+  await expect(slot.getByLabel('Item 20', { exact: true })).toHaveValue('20');
+  await expect(slot.getByLabel('Quantity 20', { exact: true })).toHaveValue('119');
+  await expect(slot.getByRole('button', { name: 'Add an item' })).toBeDisabled();
+  for (let i = 20; i > 3; i--) await slot.getByRole('button', { name: `Remove item ${i}`, exact: true }).click();
+  await expect(slot.getByRole('button', { name: 'Add an item' })).toBeEnabled();
+  await slot.getByRole('button', { name: 'Remove item 1', exact: true }).click();
+  await expect(slot.getByLabel('Item 1', { exact: true })).toHaveValue('2');
+  await expect(slot.getByLabel('Item 2', { exact: true })).toHaveValue('3');
+  await expect(slot.getByLabel('Item 3', { exact: true })).toHaveCount(0);
+  await expect(slot.getByRole('button', { name: 'Remove item 1', exact: true })).toBeFocused();
+  await expect(page.getByLabel('Sets as text')).toHaveValue(/OBJETS:\n2\n2,101\n3,102\n/);
+});
+
+test('a value\'s note is the one its field names: empty is stored as 0, a value past its bytes says what is stored', async ({ page }) => {
+  await open(page);
+  await page.getByLabel('Set 2 is used').check();
+  const slot = page.locator('fieldset.slot').nth(1);
+  const noteOf = async (label) => page.locator(`[id="${await slot.getByLabel(label, { exact: true }).getAttribute('aria-describedby')}"]`);
+  await slot.getByLabel('Chest 3', { exact: true }).fill('70000');
+  await slot.getByLabel('Chest 4', { exact: true }).fill('7');
+  await slot.getByLabel('Chest 4', { exact: true }).fill('');
+  await expect(await noteOf('Chest 3')).toHaveText('70000 is stored as 4464.');
+  await expect(await noteOf('Chest 4')).toHaveText('Empty: stored as 0.');
+  await expect(slot.getByLabel('Chest 4', { exact: true })).toHaveAccessibleDescription('Empty: stored as 0.');
+  for (const other of ['Chest 1', 'Chest 2', 'Chest 5']) await expect(await noteOf(other)).toHaveText('');
+  await expect(page.getByLabel('Sets as text')).toHaveValue(/TORSE:\n0 0 70000 0 0\n/);
+});
+
+test('a title of 30 bytes is kept whole, a client of 17 is cut and the note says so', async ({ page }) => {
+  await open(page);
+  const cases = [['Title', 'T'.repeat(30), '30 of 30 bytes.'], ['Client', 'C'.repeat(17), '17 of 16 bytes: cut to the first 16.'],
+    ['Client', 'C'.repeat(15) + 'é', '17 of 16 bytes: cut to the first 16, inside a character.']];
+  for (const [label, text, note] of cases) {
+    await page.getByLabel(label, { exact: true }).fill(text);
+    await expect(page.getByLabel(label, { exact: true })).toHaveAccessibleDescription(note);
+  }
+});
+
+test('warnings past those listed are counted from all there are', async ({ page }) => {
+  await open(page);
+  await choose(page, 'Details file', 'quest.txt', Buffer.from('line\n'.repeat(1200)));
+  const list = page.locator('#details-warnings');
+  await expect(list.getByRole('button')).toHaveCount(500);
+  await expect(list.locator('li').last()).toHaveText('and 700 more');
+});
+
+test('a save-as name of .. is refused with zelvik\'s own message', async ({ page }) => {
+  await open(page);
+  await choose(page, 'Template', 'template.bin', pattern(3000, 9));
+  await page.getByLabel('Save the quest as').fill('..');
+  await page.getByRole('button', { name: 'Build', exact: true }).click();
+  const dir = mkdtempSync(join(tmpdir(), 'zelvik-e2e-'));
+  try {
+    mkdirSync(join(dir, 'template'));
+    writeFileSync(join(dir, 'template', 'template.bin'), pattern(3000, 9));
+    writeFileSync(join(dir, 'sets.txt'), '0\n');
+    writeFileSync(join(dir, 'quest.txt'), '');
+    const run = spawnSync('/bin/sh', ['-c', `"$0" -3 .. sets.txt quest.txt 2>&1`, zelvik], { cwd: dir });
+    expect(run.status).not.toBe(0);
+    await expectMessages(page, run.stdout.toString('utf8'));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  await expect(page.getByRole('status')).toContainText('cannot be . or ..');
+});
+
+for (const [game, flag] of [['MHP3rd', '-3'], ['MHFU', '-U']]) {
+  test(`values stay as the files give them once a form is edited, and a details edit keeps zelvik's bytes, ${game}`, async ({ page }) => {
+    await open(page);
+    const template = pattern(5000, flag === '-3' ? 10 : 11);
+    await page.getByLabel('Game', { exact: true }).selectOption(game);
+    await choose(page, 'Template', 'template.bin', template);
+    await choose(page, 'Set file', 'sets.txt', Buffer.from('1\nBEGIN SET:\nTORSE:\n70000 -1 0 0 0\nGANTS:\n0 0 0 0 0\nTAILLE:\n0 0 0 0 0\nJAMBES:\n0 0 0 0 0\nCASQUE:\n0 0 0 0 0\nARME:\n300 1 2 3 4 5\nOBJETS:\n0\n\n'));
+    const details = Buffer.from('TITLE:\nAB\0CD\nMONSTRE:\n1ff\nCLIENT:\nGuild\r\r\n');
+    await choose(page, 'Details file', 'quest.txt', details);
+    const slot = page.locator('fieldset.slot').first();
+    await expect(slot.getByLabel('Chest 1', { exact: true })).toHaveValue('70000');
+    await slot.getByLabel('Arms 1', { exact: true }).fill('8');
+    await page.getByLabel('Stars', { exact: true }).fill('9');
+    await expect(page.getByLabel('Sets as text')).toHaveValue(/TORSE:\n70000 -1 0 0 0\nGANTS:\n8 0 0 0 0\n/);
+    await expect(page.getByLabel('Sets as text')).toHaveValue(/ARME:\n300 1 2 3 4 5\n/);
+    await expect(slot.getByLabel('Weapon 1', { exact: true })).toHaveAccessibleDescription('300 is stored as 44.');
+    await expect(page.getByLabel('Details as text')).toHaveValue(/ETOILES:\n9\n/);
+    await expect(page.getByLabel('Details as text')).toHaveValue(/MONSTRE:\n1ff\n/);
+    await expect(page.getByLabel('Monster (hexadecimal)', { exact: true })).toHaveValue('1ff');
+    const quest = await build(page);
+    const sets = await save(page, 'Save set file');
+    const want = native(flag, template, sets.bytes, Buffer.concat([details, Buffer.from('ETOILES:\n9')]));
+    expect(quest.bytes.equals(want.quest)).toBe(true);
+  });
+}
+
+test('a quest file is opened with the chosen game\'s layout', async ({ page }) => {
+  await open(page);
+  const made = native('-U', pattern(5000, 12), readFileSync(join(examples, 'sets.txt')), Buffer.from('TITLE:\nFU quest\nETOILES:\n6\n')).quest;
+  await page.getByLabel('Game', { exact: true }).selectOption('MHFU');
+  await choose(page, 'Quest file', 'fu.pat', made);
+  await expect(page.getByLabel('Title', { exact: true })).toHaveValue('FU quest');
+  await expect(page.getByLabel('Stars', { exact: true })).toHaveValue('6');
+  expect((await build(page)).bytes.equals(made)).toBe(true);
 });

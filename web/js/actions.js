@@ -6,7 +6,7 @@
 // the forms take what it gave. The player's own text stays as they typed
 // or chose it. Everything zelvik would print comes from the core.
 //
-// `view` shows the state: forms(), texts(which), template(),
+// `view` shows the state: forms(which), texts(which), template(),
 // transcript(text), note(text, warning).
 
 import { DEFAULTS, forgetState, loadState, saveState } from './state.js';
@@ -61,11 +61,13 @@ export function createActions({ core, state, view, storage, download }) {
     state.values = v;
   }
 
-  function showAll() {
+  // Draws the page again; `which` only its forms and text.
+  function showAll(which) {
     view.template();
-    view.forms();
-    view.texts('sets');
-    view.texts('details');
+    for (const w of which ? [which] : ['sets', 'details']) {
+      view.forms(w);
+      view.texts(w);
+    }
   }
 
   // The texts of a new page: the writers' for records of nothing.
@@ -86,7 +88,7 @@ export function createActions({ core, state, view, storage, download }) {
   function setGame(game) {
     state.game = game;
     keep();
-    view.forms();
+    view.forms('details');
     view.template();
   }
 
@@ -115,7 +117,7 @@ export function createActions({ core, state, view, storage, download }) {
     await textFromRecords('sets');
     await refreshValues();
     keep();
-    view.forms();
+    view.forms('sets');
     view.texts('sets');
   }
 
@@ -140,7 +142,7 @@ export function createActions({ core, state, view, storage, download }) {
     const r = await recordsFromText(which);
     if (r.ok) {
       await refreshValues();
-      view.forms();
+      view.forms(which);
     }
     keep();
     view.texts(which);
@@ -162,7 +164,7 @@ export function createActions({ core, state, view, storage, download }) {
     const r = await recordsFromText(which);
     if (r.ok) await refreshValues();
     keep();
-    showAll();
+    showAll(which);
     view.note(`${LABELS[which]}: ${file.name}.`);
   }
 

@@ -23,7 +23,7 @@ async function page({ delay = 0, storage = memoryStorage() } = {}) {
   const state = newState(info);
   const shown = [];
   const view = {
-    forms: () => shown.push('forms'),
+    forms: (which) => shown.push(`forms ${which ?? 'all'}`),
     texts: (which) => shown.push(`texts ${which}`),
     template: () => shown.push('template'),
     transcript: (text) => shown.push({ transcript: text }),
@@ -92,7 +92,7 @@ test('a slot used or not is the records\' and the text\'s, and the forms are dra
   await actions.setFound(3, true);
   assert.equal(state.records.sets.found[3], true);
   assert.equal(JSON.parse(decodeUtf8(state.texts.sets.bytes)).found[3], true);
-  assert.ok(shown.includes('forms'));
+  assert.deepEqual(shown.filter((s) => String(s).startsWith('forms')), ['forms sets']);
 });
 
 test('the player\'s own text stays as typed; the forms follow it, or stay when it cannot be read', async () => {
@@ -104,19 +104,21 @@ test('the player\'s own text stays as typed; the forms follow it, or stay when i
   assert.deepEqual(state.texts.sets.bytes, typed);
   assert.equal(state.records.sets.slots[0].torse[0], 70000);
   assert.equal(state.texts.sets.read.warningCount, 2);
-  assert.ok(shown.includes('forms'));
+  assert.deepEqual(shown.filter((s) => String(s).startsWith('forms')), ['forms sets']);
   shown.length = 0;
   await actions.editText('sets', encodeUtf8('many'));
   assert.equal(state.records.sets.slots[0].torse[0], 70000);
   assert.equal(state.texts.sets.read.status, 'TOO_MANY_SETS');
-  assert.ok(!shown.includes('forms'));
+  assert.ok(!shown.some((s) => String(s).startsWith('forms')));
 });
 
 test('a chosen set file is read under its own name and fills the forms', async () => {
-  const { state, actions, calls, last } = await page();
+  const { state, actions, calls, last, shown } = await page();
   const sets = structuredClone(state.info.blank.sets);
   sets.found[0] = true;
   await actions.chooseText('sets', file('Mes sets.txt', setsText(sets)));
+  // The details' form, where the player may be typing, is left alone.
+  assert.deepEqual(shown.filter((s) => String(s).startsWith('forms')), ['forms sets']);
   assert.equal(calls('readSets')[0].args[1], 'Mes sets.txt');
   assert.equal(state.texts.sets.name, 'Mes sets.txt');
   assert.equal(state.records.sets.found[0], true);

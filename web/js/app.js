@@ -32,6 +32,20 @@ function showTemplate(state) {
   $('save-as').value = state.saveAs;
 }
 
+// Draws again with the focus, and the selection in a text, where they
+// were: every field keeps its id from one drawing to the next.
+function keepingFocus(draw) {
+  const active = document.activeElement;
+  const id = active && active.id;
+  const range = active && typeof active.selectionStart === 'number' ? [active.selectionStart, active.selectionEnd] : null;
+  draw();
+  const again = id ? document.getElementById(id) : null;
+  if (again && again !== active && !again.disabled) {
+    again.focus();
+    if (range && typeof again.setSelectionRange === 'function') again.setSelectionRange(...range);
+  }
+}
+
 export async function start() {
   const core = startCore($('zelvik-core-worker').textContent);
   let info;
@@ -50,10 +64,10 @@ export async function start() {
     details: { area: $('details-text'), note: $('details-text-note'), list: $('details-warnings') },
   }, (which, bytes) => actions.editText(which, bytes).catch(fail));
   const view = {
-    forms: () => {
-      renderSets($('slots'), state, actions, fail);
-      renderDetails($('details'), state, actions, fail);
-    },
+    forms: (which) => keepingFocus(() => {
+      if (which !== 'details') renderSets($('slots'), state, actions, fail);
+      if (which !== 'sets') renderDetails($('details'), state, actions, fail);
+    }),
     texts: (which) => texts.show(which),
     template: () => showTemplate(state),
     transcript: (text) => {
