@@ -1,0 +1,51 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { DEFAULTS, keptWork, loadState, newState, restoreWork, saveState, forgetState } from './state.js';
+
+const info = { games: [{ name: 'A' }, { name: 'B' }], blank: { sets: { found: [false] }, details: { etoiles: 0 } } };
+
+function memoryStorage() {
+  const items = new Map();
+  return { items, getItem: (k) => (items.has(k) ? items.get(k) : null), setItem: (k, v) => items.set(k, String(v)), removeItem: (k) => items.delete(k) };
+}
+
+test('a new state holds the defaults and its own copy of the records of nothing', () => {
+  const s = newState(info);
+  assert.equal(s.game, DEFAULTS.game);
+  assert.equal(s.saveAs, DEFAULTS.saveAs);
+  assert.equal(s.texts.sets.name, DEFAULTS.setName);
+  assert.equal(s.texts.details.name, DEFAULTS.detailsName);
+  s.records.sets.found[0] = true;
+  assert.equal(info.blank.sets.found[0], false);
+});
+
+test('the work kept is the game, the names and the texts, and comes back as it was', () => {
+  const storage = memoryStorage();
+  const s = newState(info);
+  Object.assign(s, { game: 1, templateName: 't.bin', templateSize: 3000, saveAs: 'mine.pat' });
+  s.texts.sets.name = 'Séts.txt';
+  s.texts.sets.bytes = Uint8Array.of(0x31, 0x0a, 0xff, 0);
+  s.texts.details.bytes = new Uint8Array(0);
+  s.template = { name: 't.bin', bytes: new Uint8Array(3000) };
+  assert.equal(saveState(storage, s), true);
+  const again = newState(info);
+  assert.equal(loadState(storage, again), true);
+  assert.deepEqual(keptWork(again), keptWork(s));
+  assert.equal(again.template, null);  // a template's bytes are never kept
+  forgetState(storage, again);
+  assert.equal(storage.items.size, 0);
+  assert.deepEqual(keptWork(again), keptWork(newState(info)));
+});
+
+test('kept work that is not what the page kept is taken only where it makes sense', () => {
+  const cases = [
+    [null, {}],
+    [{ game: 7, saveAs: '', setName: 3, templateSize: -1 }, {}],
+    [{ game: 1, saveAs: 'x.pat', templateSize: 12.5, setBytes: 'AAAA' }, { game: 1, saveAs: 'x.pat' }],
+  ];
+  for (const [kept, changed] of cases) {
+    const s = newState(info);
+    restoreWork(s, kept);
+    assert.deepEqual(keptWork(s), { ...keptWork(newState(info)), ...changed }, JSON.stringify(kept));
+  }
+});
