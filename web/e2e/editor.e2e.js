@@ -302,8 +302,8 @@ test('a value\'s note is the one its field names: empty is stored as 0, a value 
 
 test('a title of 30 bytes is kept whole, a client of 17 is cut and the note says so', async ({ page }) => {
   await open(page);
-  const cases = [['Title', 'T'.repeat(30), '30 of 30 bytes.'], ['Client', 'C'.repeat(17), '17 of 16 bytes: cut to the first 16.'],
-    ['Client', 'C'.repeat(15) + 'é', '17 of 16 bytes: cut to the first 16, inside a character.']];
+  const cases = [['Title', 'T'.repeat(30), '30 of 30 bytes.'], ['Client', 'C'.repeat(17), '17 bytes, more than the 16 this field keeps: cut after the first 16.'],
+    ['Client', 'C'.repeat(15) + 'é', '17 bytes, more than the 16 this field keeps: cut after the first 16, inside a character.']];
   for (const [label, text, note] of cases) {
     await page.getByLabel(label, { exact: true }).fill(text);
     await expect(page.getByLabel(label, { exact: true })).toHaveAccessibleDescription(note);

@@ -30,11 +30,9 @@ export function numberNote(field, typed, value) {
 // and where a cut falls.
 export function textNote(field, value, game) {
   const limit = field.textLimit[game];
-  let note = `${value.typedBytes} of ${limit} bytes`;
-  if (value.keptBytes < value.typedBytes) {
-    note += `: cut to the first ${value.keptBytes}${value.splitsCharacter ? ', inside a character' : ''}`;
-  }
-  return note + '.';
+  if (value.keptBytes >= value.typedBytes) return `${value.typedBytes} of ${limit} bytes.`;
+  return `${value.typedBytes} bytes, more than the ${limit} this field keeps: cut after the first ${value.keptBytes}` +
+    `${value.splitsCharacter ? ', inside a character' : ''}.`;
 }
 
 export function isCut(value) {

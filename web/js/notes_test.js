@@ -28,6 +28,6 @@ test('a text\'s note counts bytes against the game\'s limit and says where it is
   const title = { textLimit: [30, 28] };
   const t = (typedBytes, keptBytes, splitsCharacter = false) => ({ typedBytes, keptBytes, splitsCharacter });
   assert.equal(textNote(title, t(30, 30), 0), '30 of 30 bytes.');
-  assert.equal(textNote(title, t(30, 28), 1), '30 of 28 bytes: cut to the first 28.');
-  assert.equal(textNote(title, t(17, 16, true), 0), '17 of 30 bytes: cut to the first 16, inside a character.');
+  assert.equal(textNote(title, t(30, 28), 1), '30 bytes, more than the 28 this field keeps: cut after the first 28.');
+  assert.equal(textNote({ textLimit: [16, 16] }, t(17, 16, true), 0), '17 bytes, more than the 16 this field keeps: cut after the first 16, inside a character.');
 });
