@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "test_support.h"
 
@@ -56,16 +59,87 @@ TEST(ZelvikApi, BuildStatusesInTheOrderOfTheStages) {
       {"set file fails part-way", long_sets, 70000, "no keyword\n", -1, ZELVIK_NO_SET_FILE},
       {"set file fails at once", kSets, 0, kDetails, -1, ZELVIK_NO_SET_FILE},
       {"details file fails part-way", "0\n", -1, kDetails, 40, ZELVIK_NO_DETAILS_FILE},
+      {"set file gives more than it was asked for", kSets, -2, kDetails, -1, ZELVIK_NO_SET_FILE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    bool claimed_once = false;
     test_input sets(c.sets, 4096, c.sets_fail_at), details(c.details, 4096, c.details_fail_at);
+    if (c.sets_fail_at == -2) {
+      // A read that claims one byte more than the room it was given, once.
+      sets.input.read = [](void* context, char*, size_t size) {
+        bool& claimed = *static_cast<bool*>(context);
+        if (claimed) return 0LL;
+        claimed = true;
+        return static_cast<long long>(size) + 1;
+      };
+      sets.input.context = &claimed_once;
+    }
     const built b = build(ZELVIK_MHFU, pattern_bytes(4096, 1), sets, details);
     EXPECT_EQ(b.status, c.status);
     if (c.status == ZELVIK_NO_SET_FILE) {
       EXPECT_EQ(b.log.warnings.find("in.quest"), std::string::npos);
     }
   }
+}
+
+// The games by their option letters, and what the command line needs of
+// each.
+TEST(ZelvikApi, GamesByOptionLetter) {
+  EXPECT_EQ(zelvik_game_for_option('3'), ZELVIK_MHP3RD);
+  EXPECT_EQ(zelvik_game_for_option('U'), ZELVIK_MHFU);
+  for (char other : {'u', 'h', '\0', '-'}) EXPECT_EQ(zelvik_game_for_option(other), ZELVIK_NO_GAME);
+  for (int g = 0; g < ZELVIK_GAMES; ++g) {
+    EXPECT_EQ(zelvik_game_for_option(zelvik_game_option(static_cast<zelvik_game>(g))), g);
+  }
+  EXPECT_EQ(zelvik_game_option(ZELVIK_NO_GAME), '\0');
+  EXPECT_STREQ(zelvik_game_template_path(ZELVIK_MHP3RD), "template/template.bin");
+  EXPECT_STREQ(zelvik_game_template_path(ZELVIK_MHFU), "template/template_mhfu.bin");
+  EXPECT_EQ(zelvik_game_template_path(ZELVIK_NO_GAME), nullptr);
+  EXPECT_EQ(zelvik_game_name(ZELVIK_NO_GAME), nullptr);
+}
+
+// A build from the texts is their reading into records and a build from
+// those, to the byte; the records say what the texts gave.
+TEST(ZelvikApi, BuildFromTextsIsReadingThenBuildingFromRecords) {
+  for (zelvik_game g : {ZELVIK_MHP3RD, ZELVIK_MHFU}) {
+    SCOPED_TRACE(g);
+    test_input sets(kSets), details(kDetails);
+    const built b = build(g, pattern_bytes(6000, 4), sets, details);
+    ASSERT_EQ(b.status, ZELVIK_OK);
+    auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
+    test_input sets_again(kSets), details_again(kDetails);
+    ASSERT_EQ(zelvik_read_sets(&sets_again.input, &records->first, nullptr), ZELVIK_OK);
+    ASSERT_EQ(zelvik_read_details(&details_again.input, &records->second, nullptr), ZELVIK_OK);
+    std::string quest = pattern_bytes(6000, 4);
+    ASSERT_EQ(zelvik_build_records(g, reinterpret_cast<unsigned char*>(quest.data()), quest.size(), &records->first,
+                                   &records->second),
+              ZELVIK_OK);
+    EXPECT_EQ(quest, b.bytes);
+  }
+  const struct {
+    std::string text;
+    unsigned written;
+  } cases[] = {
+      {"", 0},
+      {"TITLE:\nx\nTEMPS:\nabc\nMONSTRE:\n1f\n", (1u << ZELVIK_TITLE) | (1u << ZELVIK_MONSTRE)},
+      {"ETOILES:\n3\nDESCRIPTION:\n", 1u << ZELVIK_ETOILES},
+      {"CLIENT:\n\nDESCRIPTION:\nd", (1u << ZELVIK_CLIENT) | (1u << ZELVIK_DESCRIPTION)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    test_input in(c.text);
+    zelvik_details d;
+    ASSERT_EQ(zelvik_read_details(&in.input, &d, nullptr), ZELVIK_OK);
+    EXPECT_EQ(d.written, c.written);
+  }
+  test_input two_slots("3\n\nBEGIN SET:\n");
+  zelvik_sets s;
+  ASSERT_EQ(zelvik_read_sets(&two_slots.input, &s, nullptr), ZELVIK_OK);
+  EXPECT_EQ(std::vector<int>(s.found, s.found + 5), (std::vector<int>{0, 1, 0, 0, 0}));
+  test_input six("6\n");
+  EXPECT_EQ(zelvik_read_sets(&six.input, &s, nullptr), ZELVIK_TOO_MANY_SETS);
+  EXPECT_EQ(std::vector<int>(s.found, s.found + 5), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
 TEST(ZelvikApi, BadCallsAreRefused) {
@@ -170,6 +244,13 @@ TEST(ZelvikApi, EveryStatusHasItsMessageStreamAndExitStatus) {
   char small[8];
   EXPECT_EQ(zelvik_format_message(ZELVIK_NO_SET_FILE, ZELVIK_MHFU, nullptr, 0, small, sizeof small), 23u);
   EXPECT_STREQ(small, "Fichier");
+  // A buffer of exactly the message's length: all but its last byte, then
+  // the terminator, and nothing past the buffer.
+  char exact[24];
+  std::memset(exact, '#', sizeof exact);
+  EXPECT_EQ(zelvik_format_message(ZELVIK_NO_SET_FILE, ZELVIK_MHFU, nullptr, 0, exact, 23), 23u);
+  EXPECT_EQ(std::string(exact, 24), std::string("Fichier set inexistant") + '\0' + '#');
+  EXPECT_EQ(message(ZELVIK_CANNOT_CREATE, ZELVIK_MHFU, "{path}{needed}.pat"), "Impossible de créer {path}{needed}.pat\n");
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// The printer of diagnostics: the lines the command line prints, on their
+// streams, the cap of fifty warnings a file and the summary of the rest.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zelvik.h"
+
+namespace {
+
+struct printed {
+  std::string out, err;
+  static void print(void* context, int stream, const char* text, size_t size) {
+    auto& p = *static_cast<printed*>(context);
+    (stream == 1 ? p.out : p.err).append(text, size);
+  }
+};
+
+zelvik_diagnostic warning(zelvik_source source, long long line, const std::string& text) {
+  return {source, ZELVIK_WARNING, line, -1, text.data(), text.size()};
+}
+
+TEST(Diagnostics, LinesOfEachKindOnTheirStreams) {
+  printed p;
+  zelvik_printer printer;
+  zelvik_printer_begin(&printer, printed::print, &p);
+  printer.names[ZELVIK_SET_FILE] = "s.txt";
+  printer.names[ZELVIK_QUEST_FILE] = "q.pat";
+  const std::string no_set = "No Set 2";
+  const zelvik_diagnostic skipped{ZELVIK_SET_FILE, ZELVIK_SKIPPED_SLOT, 4, 1, no_set.data(), no_set.size()};
+  const std::string a = "first", b = "held";
+  zelvik_print_diagnostic(&printer, &skipped);
+  const zelvik_diagnostic w1 = warning(ZELVIK_SET_FILE, 3, a);
+  zelvik_print_diagnostic(&printer, &w1);
+  const zelvik_diagnostic w2 = warning(ZELVIK_QUEST_FILE, 0, b);
+  zelvik_print_diagnostic(&printer, &w2);
+  const zelvik_diagnostic w3 = warning(ZELVIK_DETAILS_FILE, 9, a);  // a file with no name
+  zelvik_print_diagnostic(&printer, &w3);
+  zelvik_print_end(&printer);
+  EXPECT_EQ(p.out, "No Set 2\n");
+  EXPECT_EQ(p.err, "s.txt:3: warning: first\nq.pat: warning: held\n:9: warning: first\n");
+}
+
+// Of each file, fifty warnings; then one line says how many were held
+// back, once that file's diagnostics end. A skipped slot is never held.
+TEST(Diagnostics, FiftyWarningsAFileThenHowManyMore) {
+  const struct {
+    int set_warnings;
+    int details_warnings;
+    std::string summary;
+  } cases[] = {
+      {50, 0, ""},
+      {51, 1, "s.txt: warning: 1 more warning not shown\n"},
+      {1250, 52, "s.txt: warning: 1200 more warnings not shown\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set_warnings);
+    printed p;
+    zelvik_printer printer;
+    zelvik_printer_begin(&printer, printed::print, &p);
+    printer.names[ZELVIK_SET_FILE] = "s.txt";
+    printer.names[ZELVIK_DETAILS_FILE] = "d.txt";
+    const zelvik_report report = zelvik_printer_report(&printer);
+    for (int i = 1; i <= c.set_warnings; ++i) {
+      const std::string text = "w" + std::to_string(i);
+      const zelvik_diagnostic d = warning(ZELVIK_SET_FILE, i, text);
+      report.sink(report.context, &d);
+    }
+    const std::string no_set = "No Set 5";
+    const zelvik_diagnostic skipped{ZELVIK_SET_FILE, ZELVIK_SKIPPED_SLOT, 1, 4, no_set.data(), no_set.size()};
+    report.sink(report.context, &skipped);
+    const std::string d_text = "d";
+    for (int i = 1; i <= c.details_warnings; ++i) {
+      const zelvik_diagnostic d = warning(ZELVIK_DETAILS_FILE, i, d_text);
+      report.sink(report.context, &d);
+    }
+    zelvik_print_end(&printer);
+    EXPECT_EQ(p.out, "No Set 5\n");
+    std::string want;
+    for (int i = 1; i <= 50 && i <= c.set_warnings; ++i) want += "s.txt:" + std::to_string(i) + ": warning: w" + std::to_string(i) + "\n";
+    want += c.summary;
+    for (int i = 1; i <= 50 && i <= c.details_warnings; ++i) want += "d.txt:" + std::to_string(i) + ": warning: d\n";
+    if (c.details_warnings > 50) want += "d.txt: warning: " + std::to_string(c.details_warnings - 50) + " more warnings not shown\n";
+    EXPECT_EQ(p.err, want);
+  }
+}
+
+// A printer begun again starts counting again.
+TEST(Diagnostics, EachRunCountsItsOwn) {
+  printed p;
+  zelvik_printer printer;
+  for (int run = 0; run < 2; ++run) {
+    zelvik_printer_begin(&printer, printed::print, &p);
+    printer.names[ZELVIK_SET_FILE] = "s";
+    const std::string x = "x";
+    for (int i = 0; i < 50; ++i) {
+      const zelvik_diagnostic d = warning(ZELVIK_SET_FILE, 1, x);
+      zelvik_print_diagnostic(&printer, &d);
+    }
+    zelvik_print_end(&printer);
+  }
+  EXPECT_EQ(p.err.find("more"), std::string::npos);
+}
+
+}  // namespace

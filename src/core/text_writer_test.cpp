@@ -1,0 +1,218 @@
+// The text writers: records written as texts and read back give the same
+// records, values past what a quest stores included; where a text cannot
+// hold a record, the nearest is written and a warning names the line.
+#include "text_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "test_support.h"
+
+namespace {
+
+std::string bytes_of(const void* data, size_t size) { return std::string(static_cast<const char*>(data), size); }
+
+void set_field(char* field, size_t size, const std::string& value) {
+  std::memset(field, 0, size);
+  std::memcpy(field, value.data(), value.size());
+}
+#define SET(field, value) set_field(r.field, sizeof r.field, value)
+
+zelvik_details read_back_details(const std::string& text, diagnostic_log& log) {
+  test_input in(text);
+  zelvik_details d;
+  const zelvik_report report = log.report();
+  EXPECT_EQ(zelvik_read_details(&in.input, &d, &report), ZELVIK_OK);
+  return d;
+}
+
+struct details_case {
+  const char* name;
+  std::function<void(quest_record&)> fill;   // applied to a zero record
+  std::function<void(quest_record&)> nearest = nullptr;  // what reading the text gives, when not the record
+  std::string warnings = "";
+};
+
+std::vector<details_case> details_cases() {
+  return {
+      {"zero", [](quest_record&) {}},
+      {"numbers beyond what the quest stores",
+       [](quest_record& r) {
+         r.temps = static_cast<int32_t>(70000u * 1800u);
+         r.monstre = 0x1ff;
+         r.etoiles = -1;
+       }},
+      {"a time of more minutes than 24 bits hold", [](quest_record& r) { r.temps = static_cast<int32_t>(2000000u * 1800u); }},
+      {"texts with a NUL, a CR before the line end, and bytes after the terminator",
+       [](quest_record& r) {
+         SET(title, std::string("AB\0CD", 5));
+         SET(client, "Guild\r");
+         SET(win, std::string("XY\0\0EFGH", 8));
+         SET(description, "one\ntwo\n");
+       }},
+      {"texts at their limits",
+       [](quest_record& r) {
+         SET(title, std::string(30, 't'));
+         SET(win, std::string(32, 'w'));
+         SET(fail, std::string(28, 'f'));
+         SET(pmonstre, std::string(16, 'p'));
+         SET(client, std::string(16, 'c'));
+         SET(description, std::string(249, 'd'));
+       }},
+      {"texts that look like keywords", [](quest_record& r) {
+         SET(title, "TEMPS:");
+         SET(client, "DESCRIPTION:");
+       }},
+      {"a line end and a Ctrl-Z in one-line texts, a CR in the description",
+       [](quest_record& r) {
+         SET(title, "a\nb");
+         SET(fail, "c\x1a" "d");
+         SET(description, "e\rf");
+       },
+       [](quest_record& r) {
+         SET(title, "a b");
+         SET(fail, "c d");
+         SET(description, "e f");
+       },
+       "in.quest:2: warning: TITLE: a byte a details file cannot give (line end or Ctrl-Z) is written as a blank\n"
+       "in.quest:16: warning: FAIL: a byte a details file cannot give (line end or Ctrl-Z) is written as a blank\n"
+       "in.quest:18: warning: DESCRIPTION: a byte a details file cannot give (CR or Ctrl-Z) is written as a blank\n"},
+      {"a win text the quest gives more bytes than a text can",
+       [](quest_record& r) { SET(win, std::string(34, 'w')); },
+       [](quest_record& r) { SET(win, std::string(32, 'w')); },
+       "in.quest:14: warning: WIN: the text is longer than a details file can give; cut to 32 bytes\n"},
+      {"a time that is no whole number of minutes", [](quest_record& r) { r.temps = 10001; },
+       [](quest_record& r) { r.temps = 6 * 1800; },
+       "in.quest:4: warning: TEMPS: the time 10001 is no whole number of 1800 in 24 bits; written as the nearest, 6\n"},
+  };
+}
+
+TEST(TextWriter, DetailsReadBackAsTheyWereWritten) {
+  for (const details_case& c : details_cases()) {
+    SCOPED_TRACE(c.name);
+    zelvik_details d{};
+    c.fill(d.record);
+    diagnostic_log written;
+    const zelvik_report report = written.report();
+    const std::string text = write_details_text(d.record, &report);
+    EXPECT_EQ(written.warnings, c.warnings);
+    diagnostic_log read;
+    const zelvik_details back = read_back_details(text, read);
+    quest_record want = d.record;
+    if (c.nearest) {
+      init_quest(want);
+      c.nearest(want);
+    }
+    EXPECT_EQ(bytes_of(&back.record, sizeof back.record), bytes_of(&want, sizeof want)) << text;
+  }
+}
+
+TEST(TextWriter, DetailsTextLayout) {
+  zelvik_details d{};
+  quest_record& r = d.record;
+  SET(title, "T");
+  r.temps = 50 * 1800;
+  r.monstre = 0x1f;
+  r.etoiles = 6;
+  SET(description, "D");
+  EXPECT_EQ(write_details_text(r, nullptr),
+            "TITLE:\nT\nTEMPS:\n50\nMONSTRE:\n1f\nETOILES:\n6\nCLIENT:\n\nPMONSTRE:\n\nWIN:\n\nFAIL:\n\n"
+            "DESCRIPTION:\nD\n");
+  SET(description, "");
+  const std::string text = write_details_text(r, nullptr);
+  EXPECT_EQ(text.substr(text.size() - 14), "\nDESCRIPTION:\n");
+}
+
+zelvik_sets read_back_sets(const std::string& text, diagnostic_log& log) {
+  test_input in(text);
+  zelvik_sets s;
+  const zelvik_report report = log.report();
+  EXPECT_EQ(zelvik_read_sets(&in.input, &s, &report), ZELVIK_OK);
+  return s;
+}
+
+TEST(TextWriter, SetsReadBackAsTheyWereWritten) {
+  struct sets_case {
+    const char* name;
+    std::vector<int> found;  // slots, each with sample_set(slot + 1, items)
+    int items;
+    std::string skipped;  // the "No Set N" of reading the text back
+  };
+  const sets_case cases[] = {
+      {"none", {}, 3, ""},
+      {"all five with twenty items", {0, 1, 2, 3, 4}, 20, ""},
+      {"slots 2 and 4 without items", {1, 3}, 0, "No Set 1\nNo Set 3\n"},
+      {"the first alone", {0}, 1, ""},
+  };
+  for (const sets_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zelvik_sets s{};
+    for (int slot : c.found) {
+      s.found[slot] = 1;
+      s.slots[slot] = sample_set(slot + 1, c.items);
+    }
+    s.slots[c.found.empty() ? 0 : c.found[0]].arme[0] = 300;  // beyond the weapon's one byte
+    s.slots[c.found.empty() ? 0 : c.found[0]].torse[1] = -70000;
+    diagnostic_log log;
+    const zelvik_sets back = read_back_sets(write_set_text(s, nullptr), log);
+    for (int slot = 0; slot < kSlots; ++slot) {
+      SCOPED_TRACE(slot);
+      EXPECT_EQ(back.found[slot], s.found[slot]);
+      if (s.found[slot]) {
+        EXPECT_EQ(bytes_of(&back.slots[slot], sizeof(set_record)), bytes_of(&s.slots[slot], sizeof(set_record)));
+      }
+    }
+    EXPECT_EQ(log.skipped, c.skipped);
+  }
+}
+
+TEST(TextWriter, AnItemCountARecordCannotHaveIsWrittenInRange) {
+  zelvik_sets s{};
+  s.found[0] = s.found[1] = 1;
+  s.slots[0] = sample_set(1, 0);
+  s.slots[0].nb_objets = 25;
+  s.slots[1] = sample_set(2, 0);
+  s.slots[1].nb_objets = -3;
+  diagnostic_log written;
+  const zelvik_report report = written.report();
+  const std::string text = write_set_text(s, &report);
+  EXPECT_EQ(written.warnings,
+            "in.set:16: warning: set 1: the item count 25 is not 0 to 20; written as 20\n"
+            "in.set:51: warning: set 2: the item count -3 is not 0 to 20; written as 0\n");
+  diagnostic_log read;
+  const zelvik_sets back = read_back_sets(text, read);
+  EXPECT_EQ(back.slots[0].nb_objets, 20);
+  EXPECT_EQ(back.slots[1].nb_objets, 0);
+  EXPECT_EQ(read.warnings, "");
+}
+
+TEST(TextWriter, MinutesForAStoredTime) {
+  const struct {
+    uint32_t temps;
+    int bits;
+    bool whole;
+    int32_t minutes;
+  } cases[] = {
+      {0, 24, true, 0},
+      {90000, 24, true, 50},
+      {10001, 24, false, 0},
+      {(70000u * 1800u) & 0xffffff, 24, true, 70000},
+      {70000u * 1800u, 32, true, 70000},
+      {2000000u * 1800u, 32, true, 2000000},
+      {static_cast<uint32_t>(-5 * 1800), 32, true, -5},
+      {static_cast<uint32_t>(-5 * 1800) & 0xffffff, 24, true, -5},
+      {0xffffff, 24, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.temps);
+    int32_t minutes = 0;
+    EXPECT_EQ(minutes_for(c.temps, c.bits, &minutes), c.whole);
+    if (c.whole) {
+      EXPECT_EQ(minutes, c.minutes);
+    }
+  }
+}
+
+}  // namespace
