@@ -126,10 +126,13 @@ test('a chosen set file is read under its own name and fills the forms', async (
 });
 
 test('a build says what zelvik says: banner, the lines of reading both texts, the last message', async () => {
-  const { state, actions, downloads, last, calls } = await page();
+  const { state, actions, downloads, last, calls, shown } = await page();
   await actions.editText('sets', setsText(state.records.sets, 'warn 5\n'));
   await actions.chooseTemplate(file('t.bin', Uint8Array.of(1, 2, 3)));
+  shown.length = 0;
   await actions.setGame(1);
+  // The details' limits are the new game's.
+  assert.deepEqual(shown.filter((s) => String(s).startsWith('forms')), ['forms details']);
   await actions.editValue('etoiles', 0, 0, '9');
   const quest = await actions.build();
   assert.equal(last('transcript'), '== GameU ==\n' +
