@@ -1,12 +1,14 @@
 // Fuzzes the details stage and both games' details writers: any bytes as
 // the details file. The build must end and change no byte outside the
-// ranges of the details.
+// ranges of the details; the details read must come back the same through
+// the details text writer.
 #include <vector>
 
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string details(reinterpret_cast<const char*>(data), size);
+  check_details_round_trip(details);
   for (const game& g : kGames) {
     const std::string tpl = pattern(zelvik_quest_size(g.id) + 16);
     const details_layout& d = g.details;

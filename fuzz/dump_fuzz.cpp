@@ -2,7 +2,8 @@
 // quest file (zero-padded to the game's size), read back to a set file and
 // a details file, and built again over the same bytes. The sets must
 // always come back unchanged, and the whole file when the read-back warned
-// about nothing.
+// about nothing; the records decoded must build every byte back but the
+// monster's second to fourth places.
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,6 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t from = static_cast<size_t>(g.slots.base), to = static_cast<size_t>(slots_end(g));
     if (again.substr(from, to - from) != quest.substr(from, to - from)) std::abort();
     if (warnings.count == 0 && again != quest) std::abort();
+    auto sets = std::make_unique<zelvik_sets>();
+    zelvik_details details;
+    if (zelvik_decode(g.id, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(), sets.get(), &details,
+                      nullptr) != ZELVIK_OK) {
+      std::abort();
+    }
+    std::string rebuilt = quest, want = quest;
+    zelvik_build_records(g.id, reinterpret_cast<unsigned char*>(rebuilt.data()), rebuilt.size(), sets.get(), &details);
+    for (int64_t m : g.details.monstre) want[static_cast<size_t>(m)] = quest[static_cast<size_t>(g.details.monstre[0])];
+    if (rebuilt != want) std::abort();
   }
   return 0;
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "game.h"
@@ -36,6 +38,43 @@ inline std::string build(const game& g, std::string tpl, const std::string& sets
   const zelvik_report report = (diagnostics != nullptr ? diagnostics : &ignored)->report();
   *status = zelvik_build(g.id, reinterpret_cast<unsigned char*>(tpl.data()), tpl.size(), &set_in, &details_in, &report);
   return tpl;
+}
+
+// Records read from a text come back the same through the text writer,
+// without a warning: whatever a reader stores, a text can give.
+inline void check_sets_round_trip(const std::string& text) {
+  auto first = std::make_unique<zelvik_sets>(), again = std::make_unique<zelvik_sets>();
+  const zelvik_input in{text.data(), text.size(), nullptr, nullptr};
+  if (zelvik_read_sets(&in, first.get(), nullptr) != ZELVIK_OK) return;
+  std::string written(ZELVIK_SET_TEXT_MAX, '\0');
+  size_t size = 0;
+  diagnostic_count warnings;
+  const zelvik_report report = warnings.report();
+  if (zelvik_write_sets(first.get(), written.data(), written.size(), &size, &report) != ZELVIK_OK) std::abort();
+  if (warnings.count != 0) std::abort();
+  const zelvik_input back{written.data(), size, nullptr, nullptr};
+  if (zelvik_read_sets(&back, again.get(), nullptr) != ZELVIK_OK) std::abort();
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (first->found[slot] != again->found[slot]) std::abort();
+    if (first->found[slot] && std::memcmp(&first->slots[slot], &again->slots[slot], sizeof(set_record)) != 0) {
+      std::abort();
+    }
+  }
+}
+
+inline void check_details_round_trip(const std::string& text) {
+  zelvik_details first, again;
+  const zelvik_input in{text.data(), text.size(), nullptr, nullptr};
+  if (zelvik_read_details(&in, &first, nullptr) != ZELVIK_OK) std::abort();
+  std::string written(ZELVIK_DETAILS_TEXT_MAX, '\0');
+  size_t size = 0;
+  diagnostic_count warnings;
+  const zelvik_report report = warnings.report();
+  if (zelvik_write_details(&first, written.data(), written.size(), &size, &report) != ZELVIK_OK) std::abort();
+  if (warnings.count != 0) std::abort();
+  const zelvik_input back{written.data(), size, nullptr, nullptr};
+  if (zelvik_read_details(&back, &again, nullptr) != ZELVIK_OK) std::abort();
+  if (std::memcmp(&first.record, &again.record, sizeof(quest_record)) != 0) std::abort();
 }
 
 // A template whose bytes differ from 0 and from their neighbours.

@@ -1,10 +1,12 @@
 // Fuzzes the set stage with both games' slot writers: any bytes as the set
 // file. The build must end, and change no byte outside the five slots but
-// the details a details file without keywords clears.
+// the details a details file without keywords clears; the sets read must
+// come back the same through the set text writer.
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string sets(reinterpret_cast<const char*>(data), size);
+  check_sets_round_trip(sets);
   for (const game& g : kGames) {
     const std::string tpl = pattern(zelvik_quest_size(g.id) + 16);
     zelvik_status st, reference_st;
