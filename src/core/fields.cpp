@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr size_t kNoLimit[ZELVIK_GAMES] = {0, 0};
-
 const zelvik_field kFields[ZELVIK_FIELDS] = {
     {ZELVIK_TORSE, ZELVIK_SET_FILE, "torse", "TORSE:", "Chest", ZELVIK_DECIMAL, 5, kValueBytes, kValueBytes, 1,
      {0, 0}, {kPieceBytes, kPieceBytes}},
