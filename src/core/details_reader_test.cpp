@@ -20,6 +20,7 @@ struct details_case {
 };
 
 void set_text(char* field, size_t size, const std::string& value) {
+  ASSERT_LE(value.size(), size);
   std::memset(field, 0, size);
   std::memcpy(field, value.data(), value.size());
 }

@@ -13,7 +13,6 @@
 #include "game.h"
 #include "records.h"
 #include "text_stream.h"
-#include "text_writer.h"
 #include "zelvik.h"
 
 namespace {

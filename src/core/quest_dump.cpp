@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "little_endian.h"
-#include "text_writer.h"
 
 namespace {
 

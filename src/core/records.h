@@ -44,6 +44,11 @@ constexpr int kObjetBytes = 2 * kValueBytes;
 // The time is stored as this many times the number of minutes written.
 constexpr uint32_t kTempsUnit = 1800;
 
+// The minutes whose 1800-fold has the same low `bits` bits (24 or 32) as
+// `temps`, the one nearest to zero; false when there is none (`temps` is no
+// multiple of 8).
+bool minutes_for(uint32_t temps, int bits, int32_t* minutes);
+
 void init_set(set_record& record);
 void init_quest(quest_record& record);
 

@@ -17,7 +17,7 @@ struct text_out {
     text += s;
     for (char c : s) line += c == '\n';
   }
-  void warn(int64_t at, const std::string& what) const {
+  void warn_at(int64_t at, const std::string& what) const {
     if (report == nullptr || report->sink == nullptr) return;
     const zelvik_diagnostic d{source, ZELVIK_WARNING, at, -1, what.data(), what.size()};
     report->sink(report->context, &d);
@@ -43,7 +43,7 @@ void put_text(text_out& out, const char* keyword, const char* field, size_t widt
   const int64_t line = out.line;
   if (value.size() > limit) {
     value.resize(limit);
-    out.warn(line, std::string(keyword) + " the text is longer than a details file can give; cut to " +
+    out.warn_at(line, std::string(keyword) + " the text is longer than a details file can give; cut to " +
                        std::to_string(limit) + " bytes");
   }
   bool changed = false;
@@ -54,7 +54,7 @@ void put_text(text_out& out, const char* keyword, const char* field, size_t widt
     }
   }
   if (changed) {
-    out.warn(line, std::string(keyword) + " a byte a details file cannot give (" +
+    out.warn_at(line, std::string(keyword) + " a byte a details file cannot give (" +
                        (description ? "CR or Ctrl-Z" : "line end or Ctrl-Z") + ") is written as a blank");
   }
   if (description && value.empty()) return;
@@ -65,22 +65,6 @@ void put_text(text_out& out, const char* keyword, const char* field, size_t widt
 }
 
 }  // namespace
-
-bool minutes_for(uint32_t temps, int bits, int32_t* minutes) {
-  const uint32_t mask = bits >= 32 ? 0xffffffffu : (1u << bits) - 1;
-  temps &= mask;
-  if (temps % 8 != 0) return false;
-  // 1800 = 8 * 225, and 225 is odd: its inverse modulo 2^32, by Newton's
-  // iteration, gives the minutes modulo 2^(bits - 3).
-  uint32_t inverse = 1;
-  for (int i = 0; i < 5; ++i) inverse *= 2 - 225 * inverse;
-  const uint32_t modulus_mask = mask >> 3;
-  const uint32_t n = (temps / 8 * inverse) & modulus_mask;
-  const uint32_t half = (modulus_mask >> 1) + 1;
-  *minutes = n >= half ? static_cast<int32_t>(static_cast<int64_t>(n) - (int64_t{modulus_mask} + 1))
-                       : static_cast<int32_t>(n);
-  return true;
-}
 
 std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report) {
   text_out out{"", 1, ZELVIK_SET_FILE, report};
@@ -104,7 +88,7 @@ std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report)
     put_values(out, "ARME:", r.arme, 6);
     int items = r.nb_objets < 0 ? 0 : r.nb_objets > kMaxObjets ? kMaxObjets : r.nb_objets;
     if (items != r.nb_objets) {
-      out.warn(out.line + 1, "set " + std::to_string(slot + 1) + ": the item count " + std::to_string(r.nb_objets) +
+      out.warn_at(out.line + 1, "set " + std::to_string(slot + 1) + ": the item count " + std::to_string(r.nb_objets) +
                                  " is not 0 to " + std::to_string(kMaxObjets) + "; written as " +
                                  std::to_string(items));
     }
@@ -126,7 +110,7 @@ std::string write_details_text(const quest_record& r, const zelvik_report* repor
   if (!minutes_for(static_cast<uint32_t>(r.temps), 32, &minutes)) {
     const uint32_t stored = static_cast<uint32_t>(r.temps) & 0xffffff;
     minutes = static_cast<int32_t>((stored + kTempsUnit / 2) / kTempsUnit);
-    out.warn(out.line, "TEMPS: the time " + std::to_string(stored) +
+    out.warn_at(out.line, "TEMPS: the time " + std::to_string(stored) +
                            " is no whole number of 1800 in 24 bits; written as the nearest, " + std::to_string(minutes));
   }
   out.put(std::to_string(minutes) + "\n");

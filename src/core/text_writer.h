@@ -7,7 +7,6 @@
 #ifndef ZELVIK_TEXT_WRITER_H_
 #define ZELVIK_TEXT_WRITER_H_
 
-#include <cstdint>
 #include <string>
 
 #include "records.h"
@@ -20,10 +19,5 @@ std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report)
 // The details file of `record`: every keyword, each followed by its value;
 // the description last, since it runs to the end of the file.
 std::string write_details_text(const quest_record& record, const zelvik_report* report);
-
-// The minutes whose 1800-fold has the same low `bits` bits (24 or 32) as
-// `temps`, the one nearest to zero; false when there is none (`temps` is no
-// multiple of 8).
-bool minutes_for(uint32_t temps, int bits, int32_t* minutes);
 
 #endif  // ZELVIK_TEXT_WRITER_H_
