@@ -25,7 +25,7 @@ struct diagnostic_count {
               if (d->text == nullptr || d->text_size == 0) std::abort();
               ++static_cast<diagnostic_count*>(context)->count;
             },
-            this};
+            this, 0};
   }
 };
 

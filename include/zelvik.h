@@ -66,10 +66,14 @@ typedef struct zelvik_diagnostic {
 } zelvik_diagnostic;
 
 /* Receives every diagnostic of a call, as it is found; the text lives only
- * for the length of the call. A null sink drops them. */
+ * for the length of the call. A null sink drops them. With `texts_wanted`
+ * above 0, the warnings of a text input past that many reach the sink
+ * without their text (a null `text`), to be counted: the core spends
+ * nothing on saying what no one will show. */
 typedef struct zelvik_report {
   void (*sink)(void* context, const zelvik_diagnostic* diagnostic);
   void* context;
+  long long texts_wanted;
 } zelvik_report;
 
 /* A text input: `size` bytes at `data`, or, when `read` is set, the bytes

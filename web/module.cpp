@@ -274,6 +274,7 @@ struct diagnostics {
     for (const char*& n : printer.names) n = name.c_str();
     report.sink = &diagnostics::sink;
     report.context = this;
+    report.texts_wanted = kKeptWarnings;  // the rest are counted, not formatted
   }
   diagnostics(const diagnostics&) = delete;
   diagnostics& operator=(const diagnostics&) = delete;

@@ -173,7 +173,7 @@ TEST(ZelvikApi, BuildsAreIndependent) {
 TEST(ZelvikApi, RunningOutOfMemoryIsAStatus) {
   test_input sets("1\nnot a header\n"), details("");
   std::string quest(3101, '\0');
-  const zelvik_report report{[](void*, const zelvik_diagnostic*) { throw std::bad_alloc(); }, nullptr};
+  const zelvik_report report{[](void*, const zelvik_diagnostic*) { throw std::bad_alloc(); }, nullptr, 0};
   EXPECT_EQ(zelvik_build(ZELVIK_MHFU, reinterpret_cast<unsigned char*>(quest.data()), quest.size(), &sets.input,
                          &details.input, &report),
             ZELVIK_OUT_OF_MEMORY);

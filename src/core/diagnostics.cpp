@@ -68,7 +68,7 @@ zelvik_report zelvik_printer_report(zelvik_printer* p) {
   return {[](void* printer, const zelvik_diagnostic* d) {
             zelvik_print_diagnostic(static_cast<zelvik_printer*>(printer), d);
           },
-          p};
+          p, ZELVIK_WARNINGS_SHOWN};
 }
 
 void zelvik_print_end(zelvik_printer* p) {

@@ -1,5 +1,6 @@
 #include "text_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 void text_begin(text_stream& s, const zelvik_input& input, const zelvik_report* report, zelvik_source source) {
@@ -11,6 +12,7 @@ void text_begin(text_stream& s, const zelvik_input& input, const zelvik_report* 
   s.error = false;
   s.window_offset = 0;
   s.next = 0;
+  s.warnings = 0;
   if (input.read == nullptr) {  // all the bytes are at hand already
     s.window = reinterpret_cast<const unsigned char*>(input.data);
     s.length = input.data != nullptr ? input.size : 0;
@@ -54,8 +56,18 @@ static void report(text_stream& s, zelvik_kind kind, int64_t line, int slot, con
   s.report->sink(s.report->context, &d);
 }
 
+bool text_warning_held(text_stream& s, int64_t line) {
+  if (s.report == nullptr || s.report->sink == nullptr) return true;
+  if (s.report->texts_wanted <= 0 || s.warnings < s.report->texts_wanted) return false;
+  ++s.warnings;
+  const zelvik_diagnostic d{s.source, ZELVIK_WARNING, line, -1, nullptr, 0};
+  s.report->sink(s.report->context, &d);
+  return true;
+}
+
 void text_warn(text_stream& s, int64_t line, const char* format, ...) {
-  if (s.report == nullptr || s.report->sink == nullptr) return;
+  if (text_warning_held(s, line)) return;
+  ++s.warnings;
   std::string text;
   va_list args;
   va_start(args, format);
@@ -81,12 +93,12 @@ static int peek_raw(text_stream& s, size_t* raw_length) {
   return c;
 }
 
-int text_peek(text_stream& s) {
+int text_peek_slow(text_stream& s) {
   size_t raw_length;
   return peek_raw(s, &raw_length);
 }
 
-int text_getc(text_stream& s) {
+int text_getc_slow(text_stream& s) {
   size_t raw_length;
   int c = peek_raw(s, &raw_length);
   if (c == kEndOfFile) return c;
@@ -94,6 +106,51 @@ int text_getc(text_stream& s) {
   s.last = c;
   if (c == '\n') ++s.line;
   return c;
+}
+
+void text_skip_empty_lines(text_stream& s) {
+  for (;;) {
+    size_t at = s.next;
+    // LF bytes, and CR LF pairs with both bytes in the window.
+    while (at < s.length) {
+      if (s.window[at] == '\n') {
+        ++at;
+        ++s.line;
+      } else if (s.window[at] == '\r' && at + 1 < s.length && s.window[at + 1] == '\n') {
+        at += 2;
+        ++s.line;
+      } else {
+        break;
+      }
+    }
+    if (at > s.next) s.last = '\n';
+    s.next = at;
+    if (text_peek(s) != '\n') return;
+    text_getc(s);
+  }
+}
+
+int64_t text_skip_line(text_stream& s) {
+  int64_t count = 0;
+  for (;;) {
+    // Plain bytes up to the window's last, which may begin a CR LF.
+    const size_t end = s.length > 0 ? s.length - 1 : 0;
+    size_t at = s.next;
+    while (at < end) {
+      const unsigned char c = s.window[at];
+      if (c == '\n' || c == '\r' || c == 26) break;
+      ++at;
+    }
+    if (at > s.next) {
+      count += static_cast<int64_t>(at - s.next);
+      s.last = s.window[at - 1];
+      s.next = at;
+    }
+    const int c = text_getc(s);
+    if (c == kEndOfFile) return count;
+    ++count;
+    if (c == '\n') return count;
+  }
 }
 
 std::string text_preview(text_stream& s, size_t max) {
@@ -125,6 +182,23 @@ int64_t text_tell(const text_stream& s) {
 size_t text_read_line(text_stream& s, char* line, size_t size) {
   size_t n = 0;
   while (n + 1 < size) {
+    // Plain bytes copied in one go, up to the window's last byte, which may
+    // begin a CR LF; a CR, a Ctrl-Z or the window's end go one at a time.
+    const size_t end = s.length > 0 ? s.length - 1 : 0;
+    size_t at = s.next;
+    const size_t stop = std::min(end, s.next + (size - 1 - n));
+    while (at < stop) {
+      const unsigned char c = s.window[at];
+      if (c == '\n' || c == '\r' || c == 26) break;
+      ++at;
+    }
+    if (at > s.next) {
+      std::memcpy(line + n, s.window + s.next, at - s.next);
+      n += at - s.next;
+      s.last = s.window[at - 1];
+      s.next = at;
+      continue;
+    }
     int c = text_getc(s);
     if (c == kEndOfFile) break;
     line[n++] = static_cast<char>(c);
@@ -140,7 +214,27 @@ static bool is_space(int c) {
 }
 
 void text_skip_space(text_stream& s) {
-  while (is_space(text_peek(s))) text_getc(s);
+  for (;;) {
+    // Blanks and LF bytes counted in one go; a CR or the window's end one
+    // at a time.
+    const size_t end = s.length > 0 ? s.length - 1 : 0;
+    size_t at = s.next;
+    while (at < end) {
+      const unsigned char c = s.window[at];
+      if (c == '\n') {
+        ++s.line;
+      } else if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
+        break;
+      }
+      ++at;
+    }
+    if (at > s.next) {
+      s.last = s.window[at - 1];
+      s.next = at;
+    }
+    if (!is_space(text_peek(s))) return;
+    text_getc(s);
+  }
 }
 
 static int digit_value(int c, unsigned base) {

@@ -37,16 +37,47 @@ struct text_stream {
   const unsigned char* window = nullptr;  // the bytes at hand: the input's own, or `buffer`
   size_t length = 0;          // bytes in the window
   size_t next = 0;            // index of the next byte to deliver
+  int64_t warnings = 0;       // warnings reported so far
   unsigned char buffer[64 * 1024];
 };
 
 // Starts reading `input` from its first byte.
 void text_begin(text_stream& s, const zelvik_input& input, const zelvik_report* report, zelvik_source source);
 
+// The slow paths of text_getc and text_peek: at the end of the window, a
+// CR or a Ctrl-Z.
+int text_getc_slow(text_stream& s);
+int text_peek_slow(text_stream& s);
+
+// True when the next byte is in the window with one after it, and is
+// neither a CR (which may begin a CR LF) nor a Ctrl-Z: it is then the next
+// character as it stands.
+inline bool text_plain_next(const text_stream& s) {
+  if (s.next + 1 >= s.length) return false;
+  const unsigned char c = s.window[s.next];
+  return c != '\r' && c != 26;
+}
+
 // Next character (0 to 255), or kEndOfFile.
-int text_getc(text_stream& s);
+inline int text_getc(text_stream& s) {
+  if (!text_plain_next(s)) return text_getc_slow(s);
+  const int c = s.window[s.next++];
+  s.last = c;
+  if (c == '\n') ++s.line;
+  return c;
+}
+
 // The character text_getc would deliver, without consuming it.
-int text_peek(text_stream& s);
+inline int text_peek(text_stream& s) { return text_plain_next(s) ? s.window[s.next] : text_peek_slow(s); }
+
+// Consumes the LF characters that stand next (a CR LF counts as one): the
+// empty lines a reader would read one by one and do nothing with.
+void text_skip_empty_lines(text_stream& s);
+
+// Consumes the rest of the current line, its LF included, and returns how
+// many characters that was (a CR LF counts as one); the last one read is in
+// `last`.
+int64_t text_skip_line(text_stream& s);
 
 // The rest of the current line from the next character on, without its
 // line end and without consuming it: at most `max` characters.
@@ -56,8 +87,13 @@ std::string text_preview(text_stream& s, size_t max);
 // the file was cut short there.
 void text_warn_ctrl_z(text_stream& s);
 
-// Reports a warning about line `line` of the input.
+// Reports a warning about line `line` of the input. Past the warnings whose
+// text the report wants, the warning is counted, not formatted.
 void text_warn(text_stream& s, int64_t line, const char* format, ...) ZELVIK_PRINTF(3, 4);
+// True when a warning about `line` now would be one past those whose text
+// the report wants: it is then counted here, and the caller need not build
+// what the warning would say.
+bool text_warning_held(text_stream& s, int64_t line);
 // Reports that set block `slot` (from 0) is missing.
 void text_skipped_slot(text_stream& s, int64_t line, int slot);
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 
+#include "format.h"
 #include "test_support.h"
 
 namespace {
@@ -180,6 +183,106 @@ TEST(TextStream, ReadErrorEndsTheStream) {
   EXPECT_EQ(v, 3);  // the 4 was never given
   EXPECT_TRUE(s->error);
   EXPECT_EQ(text_getc(*s), kEndOfFile);
+}
+
+// The characters a stream delivers for `raw`, by the rules alone: a CR LF
+// is one LF, and a Ctrl-Z ends the text.
+std::string delivered(const std::string& raw) {
+  std::string out;
+  for (size_t i = 0; i < raw.size() && raw[i] != 26; ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    out.push_back(raw[i]);
+  }
+  return out;
+}
+
+const std::string kAwkward[] = {
+    std::string("ab\r\ncd\n\n\r\n\r\rx\r\n\0y\n", 19),
+    "\n\n\n\r\n\r\n\nz",
+    "  \t\n \v\f\r\r\n 7,8 \x1a tail",
+    std::string(150, 'l') + "\r\n" + std::string(3, '\n') + "end",
+    "\r",
+    "",
+};
+
+// Whatever the window's edges, the bulk reads deliver what the rules say,
+// and count the lines they pass.
+TEST(TextStream, BulkReadsFollowTheRulesAtEveryBufferEdge) {
+  for (const std::string& raw : kAwkward) {
+    const std::string want = delivered(raw);
+    for (size_t chunk : {0, 1, 2, 3, 5, 4096}) {
+      SCOPED_TRACE(testing::Message() << quoted(raw) << " chunk " << chunk);
+      {  // lines of at most 4 characters
+        test_input in(raw, chunk);
+        auto s = open_text(in);
+        std::string got;
+        char line[5];
+        for (size_t n; (n = text_read_line(*s, line, sizeof line)) > 0;) {
+          EXPECT_EQ(std::strlen(line) <= n, true);
+          EXPECT_TRUE(n == 4 || line[n - 1] == '\n' || text_peek(*s) == kEndOfFile);
+          got.append(line, n);
+        }
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(s->line, 1 + std::count(want.begin(), want.end(), '\n'));
+      }
+      {  // whole lines skipped, each counted
+        test_input in(raw, chunk);
+        auto s = open_text(in);
+        std::string lines;
+        for (int64_t n; (n = text_skip_line(*s)) > 0;) lines += std::to_string(n) + " ";
+        std::string expected;
+        for (size_t at = 0; at < want.size();) {
+          const size_t end = std::min(want.find('\n', at), want.size() - 1) + 1;
+          expected += std::to_string(end - at) + " ";
+          at = end;
+        }
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(s->line, 1 + std::count(want.begin(), want.end(), '\n'));
+      }
+      {  // empty lines, then blanks
+        test_input in(raw, chunk);
+        auto s = open_text(in);
+        text_skip_empty_lines(*s);
+        const size_t lfs = want.find_first_not_of('\n') == std::string::npos ? want.size() : want.find_first_not_of('\n');
+        EXPECT_EQ(s->line, 1 + static_cast<int64_t>(lfs));
+        text_skip_space(*s);
+        const size_t blanks = want.find_first_not_of(" \t\n\v\f\r");
+        EXPECT_EQ(rest_of(*s), blanks == std::string::npos ? "" : want.substr(blanks));
+      }
+    }
+  }
+}
+
+// Past the warnings whose text the report wants, a warning is only
+// counted: it reaches the sink with no text.
+TEST(TextStream, WarningsPastThoseWantedAreCountedNotWorded) {
+  struct seen {
+    std::string texts;
+    int held = 0;
+  } got;
+  const zelvik_report report{[](void* context, const zelvik_diagnostic* d) {
+                               auto& g = *static_cast<seen*>(context);
+                               if (d->text == nullptr) {
+                                 ++g.held;
+                               } else {
+                                 g.texts += std::string(d->text, d->text_size) + ";";
+                               }
+                             },
+                             &got, 2};
+  test_input in("x");
+  auto s = std::make_unique<text_stream>();
+  text_begin(*s, in.input, &report, ZELVIK_DETAILS_FILE);
+  text_warn(*s, 1, "first %d", 1);
+  EXPECT_FALSE(text_warning_held(*s, 1));
+  text_warn(*s, 1, "second");
+  EXPECT_TRUE(text_warning_held(*s, 2));
+  text_warn(*s, 3, "third");
+  EXPECT_EQ(got.texts, "first 1;second;");
+  EXPECT_EQ(got.held, 2);
+  // A new input starts counting again.
+  text_begin(*s, in.input, &report, ZELVIK_SET_FILE);
+  text_warn(*s, 1, "again");
+  EXPECT_EQ(got.texts, "first 1;second;again;");
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ zelvik_report diagnostic_log::report() {
       log.warnings += std::string(kNames[d->source]) + ": warning: " + text + "\n";
     }
   };
-  return {sink, this};
+  return {sink, this, 0};
 }
 
 set_record sample_set(int k, int items) {
