@@ -139,7 +139,7 @@ TEST(ZelvikDump, ValuesTheFormatsCannotGiveAreWarnedAbout) {
       {"a text with bytes after its end", "-U", {{816, std::string("AB\0CD", 5)}},
        "CLIENT: bytes after the end of the text are left out", "CLIENT:\nAB\n"},
       {"a win text of 34 characters", "-U", {{476, std::string(34, 'w')}},
-       "WIN: the text is longer than a details file can give; cut to 32 characters", "WIN:\n" + std::string(32, 'w') + "\n"},
+       "WIN: the text is longer than a details file can give; cut to 32 bytes", "WIN:\n" + std::string(32, 'w') + "\n"},
       {"a CR in the description", "-3", {{328, "a\rb"}},
        "DESCRIPTION: a byte a details file cannot give (line end, CR or Ctrl-Z) is written as a blank",
        "DESCRIPTION:\na b\n"},

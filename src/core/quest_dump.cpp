@@ -20,7 +20,7 @@ void warn(const zelvik_report* report, const std::string& text) {
 }
 
 // A text field of a decoded record: `stored` bytes, of which a details
-// file can give at most `kept` characters, then zeros. What cannot be given
+// file can give at most `kept` bytes, then zeros. What cannot be given
 // is left out, with a warning.
 void prepare_text(char* field, size_t stored, size_t kept, const char* keyword, const zelvik_report* report,
                   bool description = false) {
@@ -32,7 +32,7 @@ void prepare_text(char* field, size_t stored, size_t kept, const char* keyword, 
   if (text.size() > kept) {
     text.resize(kept);
     warn(report, std::string(keyword) + " the text is longer than a details file can give; cut to " +
-                       std::to_string(kept) + " characters");
+                       std::to_string(kept) + " bytes");
   }
   // A Ctrl-Z would end the file and, in a one-line value, a line end the
   // value; a CR before the line end would be read with it, and a build

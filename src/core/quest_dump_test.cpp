@@ -109,7 +109,7 @@ std::vector<dump_case> dump_cases() {
       {"a client of 17 bytes", kDetails,
        [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_CLIENT, std::string(17, 'c')); },
        with_line(kDetails, "CLIENT:", std::string(16, 'c')),
-       "q.pat: warning: CLIENT: the text is longer than a details file can give; cut to 16 characters\n"},
+       "q.pat: warning: CLIENT: the text is longer than a details file can give; cut to 16 bytes\n"},
       {"bytes after a text's terminator", kDetails,
        [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_FAIL, std::string("ok\0zz", 5)); },
        with_line(kDetails, "FAIL:", "ok"), "q.pat: warning: FAIL: bytes after the end of the text are left out\n"},
