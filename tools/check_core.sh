@@ -10,7 +10,7 @@ lib=$1
 command -v nm >/dev/null || { echo "nm is missing"; exit 77; }
 defined=$(nm --defined-only -C "$lib" | awk 'NF>=3 {$1=""; $2=""; sub(/^  /, ""); print}' | sort -u)
 undefined=$(nm -u -C "$lib" | awk 'NF>=2 {$1=""; sub(/^ /, ""); print}' | sort -u)
-allowed='^(mem(chr|cmp|cpy|move|set)|str(len|nlen|toll|chr|cmp)|v?snprintf|operator (new|delete).*|__cxa_.*|__gxx_personality_v0|_Unwind_Resume|__stack_chk_fail|std::__throw_[a-z_]+\(.*\)|typeinfo for std::bad_alloc|vtable for std::bad_alloc|std::bad_alloc::.*|_GLOBAL_OFFSET_TABLE_|__dso_handle)$'
+allowed='^(mem(chr|cmp|cpy|move|set)|str(len|nlen|toll|chr|cmp)|v?snprintf|__v?snprintf_chk|__mem(cpy|move|set)_chk|operator (new|delete).*|__cxa_.*|__gxx_personality_v0|_Unwind_Resume|__stack_chk_fail|std::__throw_[a-z_]+\(.*\)|typeinfo for std::bad_alloc|vtable for std::bad_alloc|std::bad_alloc::.*|_GLOBAL_OFFSET_TABLE_|__dso_handle)$'
 status=0
 while IFS= read -r symbol; do
   [ -n "$symbol" ] || continue
