@@ -314,6 +314,25 @@ struct diagnostics {
   }
 };
 
+// What each status's message means, in English: the command line speaks
+// French, the page English. Empty where the message is English already.
+const char* english_of(zelvik_status status) {
+  switch (status) {
+    case ZELVIK_OK: return "";
+    case ZELVIK_MISSING_ARGUMENTS: return "Arguments are missing: zelvik needs the quest file to make, the set file and the details file.";
+    case ZELVIK_NO_TEMPLATE: return "The template file is missing or cannot be read.";
+    case ZELVIK_CANNOT_CREATE: return "The quest file cannot be created under that name.";
+    case ZELVIK_NO_SET_FILE: return "The set file is missing or cannot be read.";
+    case ZELVIK_NO_DETAILS_FILE: return "The details file is missing or cannot be read.";
+    case ZELVIK_TOO_MANY_SETS: return "The set file's first line asks for more than 5 sets; a quest holds at most 5, so nothing is built.";
+    case ZELVIK_CANNOT_WRITE: return "The quest file cannot be written.";
+    case ZELVIK_OUT_OF_MEMORY: return "";
+    case ZELVIK_QUEST_TOO_SHORT: return "";
+    case ZELVIK_BAD_CALL: return "";
+  }
+  return "";
+}
+
 std::string message_text(zelvik_status status, zelvik_game game, const std::string& path, long long size) {
   const size_t n = zelvik_format_message(status, game, path.c_str(), size, nullptr, 0);
   std::string text(n + 1, '\0');
@@ -329,6 +348,7 @@ val result(zelvik_status status, zelvik_game game, const std::string& path, long
   out.set("status", val(status_name(status)));
   out.set("ok", status == ZELVIK_OK);
   out.set("message", status == ZELVIK_OK ? val("") : text_of(message_text(status, game, path, size)));
+  out.set("english", val(english_of(status)));
   return out;
 }
 

@@ -1,24 +1,34 @@
 // What the player does on the page, each one call path to the core: open
 // a quest file, choose the template, a set file or a details file, edit a
-// value or a text, build, save the texts, clear. The forms and the texts
-// are kept in step: a form's edit goes into the records and the core's
-// writer makes the text from them; a text's edit is read by the core and
-// the forms take what it gave. The player's own text stays as they typed
-// or chose it. Everything zelvik would print comes from the core.
+// value or a text, build, save the texts, clear, undo. The forms and the
+// texts are kept in step: a form's edit goes into the records and the
+// core's writer makes the text from them; a text's edit is read by the
+// core and the forms take what it gave. The player's own text stays as
+// they typed or chose it. Everything zelvik would print comes from the
+// core. A change that replaces the player's work can be taken back.
 //
 // `view` shows the state: forms(which), texts(which), template(),
-// transcript(text), note(text, warning).
+// transcript(text, english), note(text, kind, offers) where kind is false,
+// 'ok', 'warn' or true (an error) and offers are buttons [{label, run}],
+// and undo(what).
 
+import { fits, gameFor, sizeText, templateWarning } from './game_check.js';
+import { removePair, zeroPast } from './items.js';
+import { memoryFileStore } from './kept_files.js';
 import { DEFAULTS, forgetState, loadState, saveState } from './state.js';
+import { loadPending, savePending } from './storage.js';
+import { createUndo } from './undo.js';
+import { warningCounts } from './warnings.js';
 
 const LABELS = { sets: 'Set file', details: 'Details file' };
+const TEMPLATE_KEY = 'template';
 
 // A quest file's name a download can take: no folder in it.
 export function validQuestName(name) {
   return name !== '' && name !== '.' && name !== '..' && !/[\\/]/.test(name);
 }
 
-export function createActions({ core, state, view, storage, download }) {
+export function createActions({ core, state, view, storage, download, files = memoryFileStore() }) {
   // Calls run one after the other, each on the state the last one left:
   // an edit made while the core still reads the one before waits for it.
   let queue = Promise.resolve();
@@ -28,7 +38,30 @@ export function createActions({ core, state, view, storage, download }) {
     return done;
   };
 
+  const undo = createUndo();
+  // Values typed whose edit has not yet been taken, by their place.
+  const inFlight = new Map();
+
   const keep = () => saveState(storage, state);
+  const gameName = (g = state.game) => state.info.games[g].name;
+  const itemsKey = () => state.info.fields.find((f) => f.shape === 'pairs').key;
+  const templateItems = (slot) => (state.templateRecords ? state.templateRecords.sets.slots[slot][itemsKey()] : null);
+
+  // The work a step can take back: everything the player made or chose.
+  const work = () => ({
+    game: state.game,
+    saveAs: state.saveAs,
+    template: state.template,
+    templateName: state.templateName,
+    templateSize: state.templateSize,
+    tooLarge: state.tooLarge,
+    texts: state.texts,
+    records: state.records,
+  });
+  const remember = (what) => {
+    undo.push(what, work());
+    view.undo?.(undo.next());
+  };
 
   async function readText(which) {
     const t = state.texts[which];
@@ -61,6 +94,44 @@ export function createActions({ core, state, view, storage, download }) {
     state.values = v;
   }
 
+  // The file read back under every game, the chosen one first.
+  async function decodeAll(file) {
+    const results = [];
+    results[state.game] = await core.decode(state.game, file.bytes, file.name);
+    for (const g of state.info.games) if (g.id !== state.game) results[g.id] = await core.decode(g.id, file.bytes, file.name);
+    return results;
+  }
+
+  // The template read back under the game: what the quest keeps of it
+  // where the sets write nothing, and whether it fits the game.
+  async function checkTemplate() {
+    Object.assign(state, { templateRecords: null, templateValues: null, templateNote: '', templateGame: -1 });
+    const t = state.template;
+    if (!t) return;
+    const results = await decodeAll(t);
+    const r = results[state.game];
+    if (r.ok) {
+      state.templateRecords = { sets: r.sets, details: r.details };
+      const v = await core.formValues(state.templateRecords);
+      if (v.ok) state.templateValues = v;
+    }
+    state.templateNote = templateWarning(state.info, state.game, t, results);
+    const better = gameFor(state.game, results);
+    if (better !== state.game && fits(results[better])) state.templateGame = better;
+  }
+
+  async function keepTemplate() {
+    const t = state.template;
+    if (!t) {
+      await files.remove(TEMPLATE_KEY);
+      return;
+    }
+    const kept = await files.put(TEMPLATE_KEY, { name: t.name, bytes: t.bytes, quest: Boolean(t.quest) });
+    state.tooLarge.template = kept ? '' : t.name;
+    state.notKept.template = '';
+    keep();
+  }
+
   // Draws the page again; `which` only its forms and text.
   function showAll(which) {
     view.template();
@@ -78,18 +149,71 @@ export function createActions({ core, state, view, storage, download }) {
     }
   }
 
+  async function applyEdit({ key, slot, position, typed }) {
+    const r = await core.setValue(state.records, key, slot, position, typed);
+    if (!r.ok) throw new Error(r.message || r.status);
+    state.records = r.records;
+    const which = state.info.fields.find((f) => f.key === key).source;
+    await textFromRecords(which);
+    return { which, value: r.value };
+  }
+
   async function init() {
     loadState(storage, state);
+    const kept = await files.get(TEMPLATE_KEY);
+    if (kept && kept.name === state.templateName && kept.bytes.length === state.templateSize) {
+      state.template = { name: kept.name, bytes: kept.bytes, quest: Boolean(kept.quest) };
+    }
     await fillBlankTexts();
+    // What was typed as the page was left, taken now.
+    const pending = loadPending(storage);
+    for (const edit of pending) {
+      try {
+        await applyEdit(edit);
+      } catch {
+        // a field this page does not have
+      }
+    }
+    if (pending.length) {
+      savePending(storage, []);
+      keep();
+    }
+    await checkTemplate();
     await refreshValues();
     showAll();
   }
 
-  function setGame(game) {
+  async function setGame(game) {
+    const t = state.template;
+    if (t && t.quest && game !== state.game) {
+      // A quest opened is read again, so that its values stay at its own
+      // places: a value read under one game is never written at another's.
+      const r = await core.decode(game, t.bytes, t.name);
+      if (!r.ok) {
+        view.template();
+        view.transcript(r.message, r.english);
+        view.note(`${t.name} cannot be read as a quest of ${gameName(game)}: the Game stays ${gameName()}.`, true);
+        return;
+      }
+      remember(`the change of Game to ${gameName(game)}`);
+      state.game = game;
+      state.records = { sets: r.sets, details: r.details };
+      await textFromRecords('sets');
+      await textFromRecords('details');
+      await checkTemplate();
+      await refreshValues();
+      keep();
+      showAll();
+      view.transcript(r.lines.join(''), r.english);
+      view.note(`Read ${t.name} again as a quest of ${gameName()}, so that its values stay at their places. Undo takes this back.`, state.templateNote ? 'warn' : false);
+      return;
+    }
     state.game = game;
     keep();
+    await checkTemplate();
     view.forms('details');
     view.template();
+    if (state.templateNote) view.note(state.templateNote, 'warn', templateOffers());
   }
 
   function setSaveAs(name) {
@@ -99,15 +223,11 @@ export function createActions({ core, state, view, storage, download }) {
 
   // A value typed into a form: what the core read of it comes back for
   // the field's note.
-  async function editValue(key, slot, position, typed) {
-    const r = await core.setValue(state.records, key, slot, position, typed);
-    if (!r.ok) throw new Error(r.message || r.status);
-    state.records = r.records;
-    const which = state.info.fields.find((f) => f.key === key).source;
-    await textFromRecords(which);
+  async function editValue(edit) {
+    const { which, value } = await applyEdit(edit);
     keep();
     view.texts(which);
-    return r.value;
+    return value;
   }
 
   // A change of the sets' shape: a slot used or not, an item added or
@@ -121,8 +241,6 @@ export function createActions({ core, state, view, storage, download }) {
     view.texts('sets');
   }
 
-  const itemsKey = () => state.info.fields.find((f) => f.shape === 'pairs').key;
-
   const setFound = (slot, found) => changeSets((sets) => {
     sets.found[slot] = found;
   });
@@ -133,7 +251,21 @@ export function createActions({ core, state, view, storage, download }) {
   });
 
   const removeItem = (slot, index) => changeSets((sets) => {
-    sets.slots[slot][itemsKey()].splice(index, 1);
+    removePair(sets.slots[slot][itemsKey()], index, templateItems(slot));
+  });
+
+  // The template's items past the set's own: zero pairs written over them.
+  const zeroItems = (slot) => changeSets((sets) => {
+    zeroPast(sets.slots[slot][itemsKey()], templateItems(slot), state.info.maxItems);
+  });
+
+  // An unused slot used, every value zero, over the template's.
+  const zeroSlot = (slot) => changeSets((sets) => {
+    sets.found[slot] = true;
+    const record = sets.slots[slot];
+    for (const f of state.info.fields.filter((x) => x.source === 'sets')) {
+      record[f.key] = f.shape === 'pairs' ? zeroPast([], templateItems(slot), state.info.maxItems) : Array(f.values).fill(0);
+    }
   });
 
   // The player's own text, read; the forms follow what it gives.
@@ -148,19 +280,30 @@ export function createActions({ core, state, view, storage, download }) {
     view.texts(which);
   }
 
-  function chooseTemplate(file) {
-    state.template = file;
+  function templateOffers() {
+    if (state.templateGame < 0) return [];
+    const g = state.templateGame;
+    return [{ label: `Use ${gameName(g)}`, run: () => api.setGame(g) }];
+  }
+
+  async function chooseTemplate(file) {
+    state.template = { name: file.name, bytes: file.bytes, quest: false };
     state.templateName = file.name;
     state.templateSize = file.bytes.length;
+    await keepTemplate();
     keep();
+    await checkTemplate();
     view.template();
-    view.note(`Template: ${file.name}.`);
+    if (state.templateNote) view.note(`Template: ${file.name}. ${state.templateNote}`, 'warn', templateOffers());
+    else view.note(`Template: ${file.name}.`);
   }
 
   async function chooseText(which, file) {
+    remember(`${LABELS[which]} ${file.name}`);
     const t = state.texts[which];
     t.name = file.name;
     t.bytes = file.bytes;
+    state.notKept[which] = '';
     const r = await recordsFromText(which);
     if (r.ok) await refreshValues();
     keep();
@@ -168,31 +311,54 @@ export function createActions({ core, state, view, storage, download }) {
     view.note(`${LABELS[which]}: ${file.name}.`);
   }
 
-  // A quest file read back with the chosen game's layout fills the forms,
-  // and becomes the template, so that building it again without a change
-  // gives its bytes.
-  async function openQuest(file) {
-    const r = await core.decode(state.game, file.bytes, file.name);
+  // A quest file read back fills the forms, and becomes the template, so
+  // that building it again without a change gives its bytes. It is read
+  // under the chosen game when it fits it; when it fits another game, the
+  // page asks which (`game` given: under that one).
+  async function openQuest(file, game) {
+    let r;
+    if (game === undefined) {
+      const results = await decodeAll(file);
+      const g = gameFor(state.game, results);
+      r = results[state.game];
+      if (g !== state.game) {
+        const here = r.ok
+          ? `reading it as one gives ${r.warningCount === 1 ? 'a warning' : `${r.warningCount} warnings`}`
+          : `it has ${sizeText(file.bytes.length)}, a quest of ${gameName()} at least ${sizeText(state.info.games[state.game].questSize)}`;
+        view.transcript(r.ok ? r.lines.join('') : r.message, r.english);
+        const offers = [{ label: `Open as ${gameName(g)}`, run: () => api.openQuest(file, g) }];
+        if (r.ok) offers.push({ label: `Open as ${gameName()} anyway`, run: () => api.openQuest(file, state.game) });
+        view.note(`${file.name} looks like a quest of ${gameName(g)}, not of ${gameName()} (${here}). Open it as which?`, 'warn', offers);
+        return;
+      }
+    } else {
+      r = await core.decode(game, file.bytes, file.name);
+    }
     if (!r.ok) {
-      view.transcript(r.message);
-      view.note(`${file.name} cannot be opened as a quest file of ${state.info.games[state.game].name}.`, true);
+      view.transcript(r.message, r.english);
+      view.note(`${file.name} cannot be opened as a quest file of ${gameName(game ?? state.game)}.`, true);
       return;
     }
-    state.template = file;
+    remember(`Quest file ${file.name}`);
+    if (game !== undefined) state.game = game;
+    state.template = { name: file.name, bytes: file.bytes, quest: true };
     state.templateName = file.name;
     state.templateSize = file.bytes.length;
     state.saveAs = file.name;
     state.records = { sets: r.sets, details: r.details };
     await textFromRecords('sets');
     await textFromRecords('details');
+    await checkTemplate();
     await refreshValues();
     keep();
+    await keepTemplate();
     showAll();
     // What reading the quest said, then where its texts cannot hold a
     // value as the quest has it (the quest built from the forms still can).
     const written = ['sets', 'details'].flatMap((w) => state.texts[w].written.lines);
-    view.transcript([...r.lines, ...written].join(''));
-    view.note(`Opened ${file.name}; it is the template now.`);
+    view.transcript([...r.lines, ...written].join(''), r.english);
+    view.note(`Opened ${file.name} as a quest of ${gameName()}; it is the template now.${state.templateNote ? ` ${state.templateNote}` : ''}`,
+      state.templateNote ? 'warn' : false);
   }
 
   // What zelvik prints and makes for these texts: its banner, the lines of
@@ -202,32 +368,47 @@ export function createActions({ core, state, view, storage, download }) {
     const name = state.saveAs.trim() || DEFAULTS.saveAs;
     let out = state.info.games[game].banner;
     const fail = async (status, note) => {
-      out += (await core.message(status, game, name, 0)).message;
-      view.transcript(out);
+      const m = await core.message(status, game, name, 0);
+      out += m.message;
+      view.transcript(out, m.english);
       view.note(note, true);
       return null;
     };
-    if (!state.template) return fail('NO_TEMPLATE', 'Choose the template first: one of your own quest files of this game.');
+    if (!state.template) {
+      const why = state.notKept.template || state.tooLarge.template
+        ? `${state.notKept.template || state.tooLarge.template} was too large to keep: choose it again`
+        : 'Choose the template first: one of your own quest files of this game';
+      return fail('NO_TEMPLATE', `${why}.`);
+    }
     if (!validQuestName(name)) return fail('CANNOT_CREATE', 'The quest file\'s name cannot be . or .. or hold / or \\.');
     for (const which of ['sets', 'details']) {
       const read = state.texts[which].read;
       out += read.lines.join('');
       if (!read.ok) {
         out += read.message;
-        view.transcript(out);
+        view.transcript(out, read.english);
         view.note('The quest was not built.', true);
         return null;
       }
     }
     const r = await core.build(game, state.template.bytes, state.records, name);
     out += r.message;
-    view.transcript(out);
+    view.transcript(out, r.english);
     if (!r.ok) {
       view.note('The quest was not built.', true);
       return null;
     }
     download(r.quest, name, 'application/octet-stream');
-    view.note(`Built ${name}, ${sizeText(r.quest.length)}.`);
+    const { total, expected } = warningCounts(state);
+    const plural = (n, what) => (n === 1 ? `1 ${what}` : `${n} ${what}s`);
+    if (total === 0) {
+      view.note(`Built ${name}, ${sizeText(r.quest.length)}.`, 'ok');
+    } else if (total === expected) {
+      view.note(`Built ${name}, ${sizeText(r.quest.length)}, with ${plural(total, 'expected warning')} (see Messages).`, 'ok');
+    } else {
+      view.note(`Built ${name}, ${sizeText(r.quest.length)}, with ${plural(total, 'warning')}${expected ? ` (${expected} expected)` : ''}: ` +
+        'see Messages, the quest may not be what the forms show.', 'warn');
+    }
     return r.quest;
   }
 
@@ -237,22 +418,60 @@ export function createActions({ core, state, view, storage, download }) {
   }
 
   async function clear() {
+    remember('Clear all work');
     forgetState(storage, state);
+    await files.remove(TEMPLATE_KEY);
     await fillBlankTexts();
     await refreshValues();
     showAll();
     view.transcript('');
-    view.note('Cleared.');
+    view.note('Cleared all work. Undo brings it back.');
   }
 
-  return {
+  async function takeBack() {
+    const step = undo.pop();
+    view.undo?.(undo.next());
+    if (step === null) return;
+    const w = step.work;
+    Object.assign(state, { game: w.game, saveAs: w.saveAs, template: w.template, templateName: w.templateName,
+      templateSize: w.templateSize, tooLarge: w.tooLarge, texts: w.texts, records: w.records });
+    await checkTemplate();
+    await refreshValues();
+    keep();
+    await keepTemplate();
+    showAll();
+    view.note(`Took back ${step.what}.`);
+  }
+
+  // At once, as the page is left: the texts typed but not yet read are
+  // kept as typed, with the values typed but not yet taken.
+  function keepNow(typedTexts = {}) {
+    for (const [which, bytes] of Object.entries(typedTexts)) {
+      state.texts[which].bytes = bytes;
+      state.texts[which].written = null;
+    }
+    keep();
+    savePending(storage, [...inFlight.values()]);
+  }
+
+  const serialEdit = serial(editValue);
+  const api = {
     init: serial(init),
     setGame: serial(setGame),
     setSaveAs: serial(setSaveAs),
-    editValue: serial(editValue),
+    editValue: (key, slot, position, typed) => {
+      const place = `${key}/${slot}/${position}`;
+      const edit = { key, slot, position, typed };
+      inFlight.set(place, edit);
+      return serialEdit(edit).finally(() => {
+        if (inFlight.get(place) === edit) inFlight.delete(place);
+      });
+    },
     setFound: serial(setFound),
     addItem: serial(addItem),
     removeItem: serial(removeItem),
+    zeroItems: serial(zeroItems),
+    zeroSlot: serial(zeroSlot),
     editText: serial(editText),
     chooseTemplate: serial(chooseTemplate),
     chooseText: serial(chooseText),
@@ -260,9 +479,10 @@ export function createActions({ core, state, view, storage, download }) {
     build: serial(build),
     saveText: serial(saveText),
     clear: serial(clear),
+    undo: serial(takeBack),
+    keepNow,
+    undoNext: () => undo.next(),
+    warnings: () => warningCounts(state),
   };
-}
-
-export function sizeText(n) {
-  return n === 1 ? '1 byte' : `${n.toLocaleString('en')} bytes`;
+  return api;
 }

@@ -1,35 +1,74 @@
 // The editor page: the core started in its worker, the state, the actions,
-// the forms, the text views and the buttons wired together.
+// the forms, the text views, the build bar and the buttons wired together.
 
-import { createActions, sizeText } from './actions.js';
+import { createActions } from './actions.js';
 import { startCore } from './client.js';
 import { $, download, el, readFile, wireDrop } from './dom.js';
 import { renderDetails } from './details_form.js';
+import { sizeText } from './game_check.js';
+import { openFileStore } from './kept_files.js';
 import { renderSets } from './sets_form.js';
 import { newState } from './state.js';
+import { TEXT_KEPT_MAX } from './storage.js';
 import { createTextViews } from './text_views.js';
+import { expectedNote, warningCounts } from './warnings.js';
 
-function note(text, warning = false) {
+const KINDS = { ok: 'ok', warn: 'warn', true: 'error' };
+
+// The outcome of the last step, styled as it calls for, with the buttons
+// it offers.
+function note(text, kind = false, offers = []) {
   const n = $('note');
   n.textContent = text;
-  n.classList.toggle('warn', warning);
+  const k = KINDS[String(kind)] || '';
+  $('note-box').className = `note-box ${k}`;
+  $('note-offers').replaceChildren(...offers.map((o) => el('button', { type: 'button', onclick: o.run }, o.label)));
 }
 
 const fail = (error) => note(`Something went wrong: ${error.message}. Try once more.`, true);
 
-function showTemplate(state) {
+function fileInfo(state, which, label) {
+  const t = state.texts[which];
+  const parts = [`Named in messages as `, el('span', { id: `${which === 'sets' ? 'setfile' : 'detailsfile'}-name` }, t.name), '.'];
+  if (state.notKept[which]) parts.push(` ${state.notKept[which]} was too large to keep from your last visit: choose it again.`);
+  else if (t.bytes && t.bytes.length > TEXT_KEPT_MAX) parts.push(` ${sizeText(t.bytes.length)}: too large to keep for your next visit.`);
+  $(`${label}-info`).replaceChildren(...parts);
+}
+
+function showTemplate(state, actions) {
   const info = $('template-info');
-  if (state.template) {
-    info.textContent = `${state.template.name}, ${sizeText(state.template.bytes.length)}`;
+  const t = state.template;
+  const parts = [];
+  if (t) {
+    parts.push(el('strong', {}, t.name), `, ${sizeText(t.bytes.length)}${t.quest ? ' (the quest file opened)' : ''}.`);
+    if (state.tooLarge.template) parts.push(' Too large to keep for your next visit: choose it again then.');
+    if (state.templateNote) parts.push(el('span', { class: 'warn-text' }, ` ${state.templateNote}`));
+  } else if (state.notKept.template || state.tooLarge.template) {
+    const name = state.notKept.template || state.tooLarge.template;
+    parts.push(`${name} (${sizeText(state.templateSize)}) was too large to keep from your last visit: choose it again to build.`);
   } else if (state.templateName) {
-    info.textContent = `${state.templateName} (${sizeText(state.templateSize)}) was chosen last time: choose it again to build.`;
+    parts.push(`${state.templateName} (${sizeText(state.templateSize)}) was chosen last time but is not kept: choose it again to build.`);
   } else {
-    info.textContent = `None chosen: one of your own quest files of ${state.info.games[state.game].name}, whose bytes the new quest keeps.`;
+    parts.push(`None chosen: one of your own quest files of ${state.info.games[state.game].name}, whose bytes the new quest keeps.`);
   }
-  $('setfile-name').textContent = state.texts.sets.name;
-  $('detailsfile-name').textContent = state.texts.details.name;
+  info.replaceChildren(...parts);
+  const offers = state.templateGame >= 0 ? [el('button', { type: 'button', onclick: () => actions.setGame(state.templateGame).catch(fail) }, `Use ${state.info.games[state.templateGame].name}`)] : [];
+  $('template-offers').replaceChildren(...offers);
+  fileInfo(state, 'sets', 'setfile');
+  fileInfo(state, 'details', 'detailsfile');
   $('game').value = String(state.game);
   $('save-as').value = state.saveAs;
+}
+
+// The build bar: the file the build makes, from which template, and the
+// warnings it will print.
+function showBar(state) {
+  const { total, expected } = warningCounts(state);
+  const name = state.saveAs.trim() || 'quest.pat';
+  const warnings = total === 0 ? 'no warnings' : `${total === 1 ? '1 warning' : `${total.toLocaleString('en')} warnings`}${expected ? ` (${expected} expected)` : ''}`;
+  const from = state.template ? `from ${state.template.name}` : 'no template yet';
+  $('bar-summary').textContent = `${name}, ${from}, ${warnings}. Ctrl+Enter builds.`;
+  $('bar-summary').classList.toggle('warn-text', total > expected);
 }
 
 // Draws again with the focus, and the selection in a text, where they
@@ -62,34 +101,65 @@ export async function start() {
   const texts = createTextViews(state, {
     sets: { area: $('sets-text'), note: $('sets-text-note'), list: $('sets-warnings') },
     details: { area: $('details-text'), note: $('details-text-note'), list: $('details-warnings') },
-  }, (which, bytes) => actions.editText(which, bytes).catch(fail));
+  }, (which, bytes) => actions.editText(which, bytes).catch(fail), () => warningCounts(state).slots);
   const view = {
     forms: (which) => keepingFocus(() => {
       if (which !== 'details') renderSets($('slots'), state, actions, fail);
       if (which !== 'sets') renderDetails($('details'), state, actions, fail);
     }),
-    texts: (which) => texts.show(which),
-    template: () => showTemplate(state),
-    transcript: (text) => {
+    texts: (which) => {
+      texts.show(which);
+      showBar(state);
+    },
+    template: () => {
+      showTemplate(state, actions);
+      // What the quest keeps of the template shows in the sets.
+      keepingFocus(() => renderSets($('slots'), state, actions, fail));
+      showBar(state);
+    },
+    transcript: (text, english = '') => {
       $('transcript').textContent = text;
+      $('english').textContent = english ? `In English: ${english}` : '';
+      $('expected').textContent = text ? expectedNote(warningCounts(state)) : '';
     },
     note,
+    undo: (what) => {
+      $('undo').disabled = what === '';
+      $('undo-what').textContent = what ? `Takes back ${what}.` : '';
+      $('undo').title = what ? `Take back ${what}` : 'Nothing to take back';
+    },
   };
-  actions = createActions({ core, state, view, storage: localStorage, download });
+  const files = openFileStore(globalThis.indexedDB || null);
+  actions = createActions({ core, state, view, storage: localStorage, download, files });
 
-  // A file chosen or dropped: read here, then handed to its action.
-  const onFile = (act) => async (file) => {
-    const f = await readFile(file);
-    if (f === null) return note(`${file.name} cannot be read.`, true);
-    return act(f).catch(fail);
+  // A file chosen or dropped: read here, then handed to its action. The
+  // form it replaces takes no edit while it is read, so none is lost.
+  const onFile = (act, busy = []) => async (file) => {
+    const parts = busy.map((id) => $(id));
+    for (const p of parts) {
+      p.inert = true;
+      p.setAttribute('aria-busy', 'true');
+    }
+    note(`Reading ${file.name}…`);
+    try {
+      const f = await readFile(file);
+      if (f === null) return note(`${file.name} cannot be read.`, true);
+      return await act(f).catch(fail);
+    } finally {
+      for (const p of parts) {
+        p.inert = false;
+        p.removeAttribute('aria-busy');
+      }
+    }
   };
+  const allForms = ['slots', 'details', 'sets-text', 'details-text'];
   wireDrop($('template-drop'), $('template'), onFile(actions.chooseTemplate));
-  wireDrop($('quest-drop'), $('quest'), onFile(actions.openQuest));
-  wireDrop($('sets-drop'), $('setfile'), onFile((f) => actions.chooseText('sets', f)));
-  wireDrop($('details-drop'), $('detailsfile'), onFile((f) => actions.chooseText('details', f)));
+  wireDrop($('quest-drop'), $('quest'), onFile((f) => actions.openQuest(f), allForms));
+  wireDrop($('sets-drop'), $('setfile'), onFile((f) => actions.chooseText('sets', f), ['slots', 'sets-text']));
+  wireDrop($('details-drop'), $('detailsfile'), onFile((f) => actions.chooseText('details', f), ['details', 'details-text']));
   $('game').addEventListener('change', () => actions.setGame(Number($('game').value)).catch(fail));
-  $('save-as').addEventListener('input', () => actions.setSaveAs($('save-as').value).catch(fail));
-  $('build').addEventListener('click', async () => {
+  $('save-as').addEventListener('input', () => actions.setSaveAs($('save-as').value).then(() => showBar(state)).catch(fail));
+  const build = async () => {
     const button = $('build');
     if (button.getAttribute('aria-busy') === 'true') return;
     button.setAttribute('aria-busy', 'true');
@@ -102,6 +172,13 @@ export async function start() {
     } finally {
       button.removeAttribute('aria-busy');
     }
+  };
+  $('build').addEventListener('click', build);
+  document.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' && (e.ctrlKey || e.metaKey) && !e.altKey && !e.shiftKey) {
+      e.preventDefault();
+      build();
+    }
   });
   $('save-sets').addEventListener('click', () => {
     texts.flush();
@@ -112,6 +189,9 @@ export async function start() {
     actions.saveText('details').catch(fail);
   });
   $('clear').addEventListener('click', () => actions.clear().catch(fail));
+  $('undo').addEventListener('click', () => actions.undo().catch(fail));
+  // Leaving the page keeps what was typed a moment before.
+  window.addEventListener('pagehide', () => actions.keepNow(texts.typed()));
   try {
     await actions.init();
     document.body.dataset.ready = 'true';

@@ -1,56 +1,146 @@
 // The form of the five sets, drawn from the core's field table and the
-// forms' values: a fieldset per slot, a row of values per piece, the item
-// pairs with their Add and Remove buttons. Every value typed goes to the
-// core; its note says what the quest will store.
+// forms' values: a card per slot, a line of values per piece with their
+// notes under it, the item pairs as a table with their Remove buttons and
+// Add. Every value typed goes to the core; its note says what the quest
+// will store. Where the quest keeps the template's bytes (a slot unused,
+// the pairs past the last written), the card shows the template's values,
+// marked, with a way to write zeros over them.
 
 import { $, el } from './dom.js';
+import { keepsTemplateItems, pairsKept } from './items.js';
 import { numberNote } from './notes.js';
 
 const valueId = (slot, key, position) => `set-${slot}-${key}-${position}`;
 const removeId = (slot, pair) => `remove-${slot}-${pair}`;
 const addId = (slot) => `add-${slot}`;
+const hidden = (text) => el('span', { class: 'visually-hidden' }, text);
 
-// One value: its input, labelled, and its note, which the input names as
-// its description.
-function valueField(actions, field, slot, position, label, shown, fail) {
+// One value: its input, labelled `name number` (the name visually hidden
+// where the piece names the row), and its note, which the input names as
+// its description; the note's line names the value it is about.
+function valueField(actions, field, slot, position, name, number, shown, fail) {
   const id = valueId(slot, field.key, position);
   const noteId = `${id}-note`;
   const input = el('input', { id, class: 'value', type: 'text', inputmode: 'numeric', value: shown.text, 'aria-describedby': noteId, spellcheck: 'false' });
-  const note = el('span', { id: noteId, class: 'stored' });
+  const text = el('span', { id: noteId });
+  const note = el('p', { class: 'stored' }, el('span', { 'aria-hidden': 'true', class: 'about' }, `${name} ${number}: `), text);
   const show = (value) => {
-    note.textContent = numberNote(field, input.value, value);
+    text.textContent = numberNote(field, input.value, value);
+    note.hidden = text.textContent === '';
     input.classList.toggle('invalid', !value.number);
   };
   show(shown);
   input.addEventListener('input', () => {
     actions.editValue(field.key, slot, position, input.value).then(show, fail);
   });
-  return { label: el('label', { for: id }, label, input), note };
+  const label = el('label', { for: id }, hidden(`${name} `), String(number));
+  return { label, input, note };
 }
 
-function renderItems(actions, info, field, slot, values, fail) {
-  const items = el('div', { class: 'items' });
-  items.append(el('h3', {}, `${field.name} (${values.length} of ${info.maxItems})`));
-  values.forEach(([idValue, qtyValue], pair) => {
-    const item = valueField(actions, field, slot, 2 * pair, `Item ${pair + 1}`, idValue, fail);
-    const qty = valueField(actions, field, slot, 2 * pair + 1, `Quantity ${pair + 1}`, qtyValue, fail);
-    const remove = el('button', {
-      type: 'button',
-      id: removeId(slot, pair),
-      onclick: () => actions.removeItem(slot, pair).then(() => {
-        // The item now in its place, else the one before, else Add.
-        ($(removeId(slot, pair)) || $(removeId(slot, pair - 1)) || $(addId(slot)))?.focus();
-      }, fail),
-    }, `Remove item ${pair + 1}`);
-    items.append(el('div', { class: 'item' }, item.label, qty.label, remove, item.note, qty.note));
-  });
-  items.append(el('button', {
+// The template's pairs as the quest keeps them past the set's own.
+function keptRows(state, field, slot, items) {
+  const template = state.templateRecords ? state.templateRecords.sets.slots[slot][field.key] : null;
+  if (!state.template) {
+    return [el('p', { class: 'kept-note' }, `Past item ${items.length}, the quest keeps the template's pairs; choose the template to see them.`)];
+  }
+  if (!keepsTemplateItems(items, template)) return [];
+  const kept = pairsKept(items, template);
+  const lastShown = kept.findLastIndex((p) => p.id !== 0 || p.qty !== 0);
+  const rows = kept.slice(0, lastShown + 1).map((p) => el('tr', { class: 'kept' },
+    el('th', { scope: 'row' }, String(p.place + 1)), el('td', {}, String(p.id)), el('td', {}, String(p.qty)), el('td', {}, 'template')));
+  return [
+    el('p', { class: 'kept-note' }, `Items ${items.length + 1} to ${kept.at(-1).place + 1}: the set writes none, so the quest keeps the template's pairs (marked "template"; the rest are zero).`),
+    el('table', { class: 'pairs kept-pairs' },
+      el('caption', { class: 'visually-hidden' }, `The template's items kept in Set ${slot + 1}`),
+      el('thead', {}, el('tr', {}, el('th', { scope: 'col' }, '#'), el('th', { scope: 'col' }, 'Item'), el('th', { scope: 'col' }, 'Quantity'), el('th', { scope: 'col' }, 'From'))),
+      el('tbody', {}, ...rows)),
+  ];
+}
+
+function renderItems(state, actions, field, slot, values, fail) {
+  const { info } = state;
+  const items = state.records.sets.slots[slot][field.key];
+  const box = el('div', { class: 'items' });
+  box.append(el('h3', {}, `${field.name} (${values.length} of ${info.maxItems})`));
+  if (values.length > 0) {
+    const body = el('tbody');
+    values.forEach(([idValue, qtyValue], pair) => {
+      const item = valueField(actions, field, slot, 2 * pair, 'Item', pair + 1, idValue, fail);
+      const qty = valueField(actions, field, slot, 2 * pair + 1, 'Quantity', pair + 1, qtyValue, fail);
+      const remove = el('button', {
+        type: 'button',
+        class: 'remove',
+        id: removeId(slot, pair),
+        'aria-label': `Remove item ${pair + 1}`,
+        title: `Remove item ${pair + 1}`,
+        onclick: () => actions.removeItem(slot, pair).then(() => {
+          // The item now in its place, else Add.
+          ($(removeId(slot, pair)) || $(addId(slot)))?.focus();
+        }, fail),
+      }, '✕');
+      // The labels are the inputs' names; the table's heads say them.
+      item.label.classList.add('visually-hidden');
+      qty.label.classList.add('visually-hidden');
+      body.append(el('tr', {},
+        el('th', { scope: 'row' }, String(pair + 1)),
+        el('td', {}, item.label, item.input, item.note),
+        el('td', {}, qty.label, qty.input, qty.note),
+        el('td', {}, remove)));
+    });
+    box.append(el('table', { class: 'pairs' },
+      el('thead', {}, el('tr', {}, el('th', { scope: 'col' }, '#'), el('th', { scope: 'col' }, 'Item'), el('th', { scope: 'col' }, 'Quantity'), el('td', {}))),
+      body));
+  }
+  const buttons = el('div', { class: 'actions' }, el('button', {
     type: 'button',
     id: addId(slot),
     disabled: values.length >= info.maxItems,
     onclick: () => actions.addItem(slot).then(() => $(valueId(slot, field.key, 2 * values.length))?.focus(), fail),
   }, 'Add an item'));
-  return items;
+  const template = state.templateRecords ? state.templateRecords.sets.slots[slot][field.key] : null;
+  if (!state.template || keepsTemplateItems(items, template)) {
+    buttons.append(el('button', {
+      type: 'button',
+      id: `zero-items-${slot}`,
+      onclick: () => actions.zeroItems(slot).then(() => $(addId(slot))?.focus(), fail),
+    }, `Zero the template's items in Set ${slot + 1}`));
+  }
+  box.append(...keptRows(state, field, slot, items), buttons);
+  return box;
+}
+
+// What an unused slot keeps: the template's values, read back.
+function templateSummary(state, actions, slot, fail) {
+  const values = state.templateValues ? state.templateValues.sets[slot] : null;
+  const parts = [];
+  if (!state.template) {
+    parts.push(el('p', { class: 'kept-note' }, `Set ${slot + 1} is not used: the quest keeps the template's values here; choose the template to see them.`));
+  } else if (!values) {
+    parts.push(el('p', { class: 'kept-note' }, `Set ${slot + 1} is not used: the quest keeps the template's bytes here, which cannot be read as a quest of this game.`));
+  } else {
+    parts.push(el('p', { class: 'kept-note' }, `Set ${slot + 1} is not used: the quest keeps the template's values here.`));
+    const list = el('dl', { class: 'kept-values' });
+    for (const field of state.info.fields.filter((f) => f.source === 'sets')) {
+      const v = values[field.key];
+      let shown;
+      if (field.shape === 'pairs') {
+        const pairs = v.map(([i, q]) => [i.text, q.text]);
+        let end = pairs.length;
+        while (end > 0 && pairs[end - 1][0] === '0' && pairs[end - 1][1] === '0') end--;
+        shown = end === 0 ? 'none' : pairs.slice(0, end).map(([i, q]) => `${i} × ${q}`).join(', ');
+      } else {
+        shown = v.map((x) => x.text).join(' ');
+      }
+      list.append(el('dt', {}, field.name), el('dd', {}, shown));
+    }
+    parts.push(list);
+  }
+  parts.push(el('button', {
+    type: 'button',
+    id: `zero-slot-${slot}`,
+    onclick: () => actions.zeroSlot(slot).then(() => $(`used-${slot}`)?.focus(), fail),
+  }, `Write zeros in Set ${slot + 1}`));
+  return el('div', { class: 'template-values' }, ...parts);
 }
 
 function renderSlot(state, actions, slot, fail) {
@@ -60,17 +150,17 @@ function renderSlot(state, actions, slot, fail) {
   const body = el('div', { class: 'slot-body', hidden: !found });
   for (const field of info.fields.filter((f) => f.source === 'sets')) {
     if (field.shape === 'pairs') {
-      body.append(renderItems(actions, info, field, slot, values[field.key], fail));
+      body.append(renderItems(state, actions, field, slot, values[field.key], fail));
       continue;
     }
     const row = el('div', { class: 'values' });
     const notes = el('div', { class: 'stored-notes' });
     values[field.key].forEach((shown, position) => {
-      const v = valueField(actions, field, slot, position, `${field.name} ${position + 1}`, shown, fail);
-      row.append(v.label);
+      const v = valueField(actions, field, slot, position, field.name, position + 1, shown, fail);
+      row.append(el('span', { class: 'value-cell' }, v.label, v.input));
       notes.append(v.note);
     });
-    body.append(el('div', { class: 'piece' }, el('span', { class: 'name' }, field.name), row, notes));
+    body.append(el('div', { class: 'piece' }, el('span', { class: 'name', 'aria-hidden': 'true' }, field.name), row, notes));
   }
   const usedId = `used-${slot}`;
   const used = el('input', {
@@ -79,9 +169,10 @@ function renderSlot(state, actions, slot, fail) {
     checked: found,
     onchange: (e) => actions.setFound(slot, e.target.checked).then(() => $(usedId)?.focus(), fail),
   });
-  return el('fieldset', { class: 'slot' },
+  return el('fieldset', { class: `slot${found ? ' used' : ''}` },
     el('legend', {}, `Set ${slot + 1}`),
-    el('div', { class: 'row' }, used, el('label', { for: usedId }, `Set ${slot + 1} is used`)),
+    el('div', { class: 'row used-row' }, used, el('label', { for: usedId }, `Set ${slot + 1} is used`)),
+    found ? '' : templateSummary(state, actions, slot, fail),
     body);
 }
 

@@ -2,7 +2,7 @@
 // last reading said, and the records the forms show. Its defaults are
 // written here once; the work kept between visits goes through storage.js.
 
-import { clearWork, loadWork, saveWork } from './storage.js';
+import { TEXT_KEPT_MAX, clearWork, loadWork, saveWork } from './storage.js';
 
 export const DEFAULTS = Object.freeze({ game: 0, saveAs: 'quest.pat', setName: 'sets.txt', detailsName: 'quest.txt' });
 
@@ -11,9 +11,19 @@ export function newState(info) {
   return {
     info,
     game: DEFAULTS.game,
-    template: null, // {name, bytes}, chosen in this visit
+    template: null, // {name, bytes, quest}: quest when it is a quest file opened
     templateName: '', // the last template chosen, kept between visits
     templateSize: 0,
+    // The template read back under the game (null when it cannot be), the
+    // forms' texts of its values, and what the page says of it.
+    templateRecords: null,
+    templateValues: null,
+    templateNote: '',
+    templateGame: -1, // a game the template fits better, else -1
+    // Files too large to keep for the next visit: in this visit (by what
+    // they are), and those of the last visit that were therefore not kept.
+    tooLarge: { template: '', sets: '', details: '' },
+    notKept: { template: '', sets: '', details: '' },
     saveAs: DEFAULTS.saveAs,
     texts: {
       // bytes: the text as the player has it; read: what reading it last
@@ -31,16 +41,26 @@ export function resetState(state) {
   Object.assign(state, newState(state.info));
 }
 
+const tooLargeToKeep = (bytes) => bytes !== null && bytes.length > TEXT_KEPT_MAX;
+
+// A text too large to keep is kept as its name only, under notKept, so
+// that the next visit does not name it as if it were there.
 export function keptWork(state) {
+  const { sets, details } = state.texts;
   return {
     game: state.game,
     templateName: state.templateName,
     templateSize: state.templateSize,
     saveAs: state.saveAs,
-    setName: state.texts.sets.name,
-    detailsName: state.texts.details.name,
-    setBytes: state.texts.sets.bytes,
-    detailsBytes: state.texts.details.bytes,
+    setName: tooLargeToKeep(sets.bytes) ? DEFAULTS.setName : sets.name,
+    detailsName: tooLargeToKeep(details.bytes) ? DEFAULTS.detailsName : details.name,
+    setBytes: tooLargeToKeep(sets.bytes) ? null : sets.bytes,
+    detailsBytes: tooLargeToKeep(details.bytes) ? null : details.bytes,
+    notKept: {
+      template: state.tooLarge.template,
+      sets: tooLargeToKeep(sets.bytes) ? sets.name : '',
+      details: tooLargeToKeep(details.bytes) ? details.name : '',
+    },
   };
 }
 
@@ -58,6 +78,12 @@ export function restoreWork(state, kept) {
   state.texts.details.name = text(kept.detailsName, DEFAULTS.detailsName);
   if (kept.setBytes instanceof Uint8Array) state.texts.sets.bytes = kept.setBytes;
   if (kept.detailsBytes instanceof Uint8Array) state.texts.details.bytes = kept.detailsBytes;
+  const notKept = kept.notKept !== null && typeof kept.notKept === 'object' ? kept.notKept : {};
+  for (const k of ['template', 'sets', 'details']) {
+    state.notKept[k] = text(notKept[k], '');
+    // Kept as not kept, until the player chooses another.
+    state.tooLarge[k] = k === 'template' ? state.notKept[k] : '';
+  }
   return true;
 }
 

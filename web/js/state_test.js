@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { DEFAULTS, keptWork, loadState, newState, restoreWork, saveState, forgetState } from './state.js';
+import { TEXT_KEPT_MAX } from './storage.js';
 
 const info = { games: [{ name: 'A' }, { name: 'B' }], blank: { sets: { found: [false] }, details: { etoiles: 0 } } };
 
@@ -48,4 +49,22 @@ test('kept work that is not what the page kept is taken only where it makes sens
     restoreWork(s, kept);
     assert.deepEqual(keptWork(s), { ...keptWork(newState(info)), ...changed }, JSON.stringify(kept));
   }
+});
+
+test('a text too large to keep is not named on the next visit as if it were there: its name is kept as not kept', () => {
+  const storage = memoryStorage();
+  const s = newState(info);
+  s.texts.sets.name = 'big.txt';
+  s.texts.sets.bytes = new Uint8Array(TEXT_KEPT_MAX + 1);
+  s.texts.details.name = 'd.txt';
+  s.texts.details.bytes = Uint8Array.of(0x41);
+  s.tooLarge.template = 'huge.bin';
+  saveState(storage, s);
+  const again = newState(info);
+  loadState(storage, again);
+  assert.equal(again.texts.sets.name, DEFAULTS.setName);
+  assert.equal(again.texts.sets.bytes, null);
+  assert.deepEqual(again.notKept, { template: 'huge.bin', sets: 'big.txt', details: '' });
+  assert.equal(again.texts.details.name, 'd.txt');
+  assert.deepEqual(again.texts.details.bytes, Uint8Array.of(0x41));
 });

@@ -45,10 +45,39 @@ export function loadWork(storage) {
   }
 }
 
-export function clearWork(storage) {
+// Values typed into the forms that the core had not yet taken when the
+// page was left: [{key, slot, position, typed}], put back on the next
+// visit.
+const PENDING_KEY = 'zelvik-editor-pending';
+
+export function savePending(storage, edits) {
   try {
-    storage.removeItem(KEY);
+    if (edits.length === 0) storage.removeItem(PENDING_KEY);
+    else storage.setItem(PENDING_KEY, JSON.stringify(edits));
+    return true;
   } catch {
-    // nothing kept, nothing to clear
+    return false;
+  }
+}
+
+const isEdit = (e) => e !== null && typeof e === 'object' && typeof e.key === 'string' && Number.isInteger(e.slot) &&
+  Number.isInteger(e.position) && typeof e.typed === 'string';
+
+export function loadPending(storage) {
+  try {
+    const edits = JSON.parse(storage.getItem(PENDING_KEY) || '[]');
+    return Array.isArray(edits) ? edits.filter(isEdit) : [];
+  } catch {
+    return [];
+  }
+}
+
+export function clearWork(storage) {
+  for (const key of [KEY, PENDING_KEY]) {
+    try {
+      storage.removeItem(key);
+    } catch {
+      // nothing kept, nothing to clear
+    }
   }
 }

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { TEXT_KEPT_MAX, clearWork, loadWork, saveWork } from './storage.js';
+import { TEXT_KEPT_MAX, clearWork, loadPending, loadWork, savePending, saveWork } from './storage.js';
 
 function memoryStorage({ full = false } = {}) {
   const items = new Map();
@@ -38,4 +38,21 @@ test('a storage that is full, refuses or holds junk leaves the page working', ()
   const refusing = { getItem() { throw new Error('denied'); }, removeItem() { throw new Error('denied'); } };
   assert.equal(loadWork(refusing), null);
   assert.doesNotThrow(() => clearWork(refusing));
+});
+
+test('values typed but not yet taken are kept apart, checked when read back, and cleared with the work', () => {
+  const storage = memoryStorage();
+  const edits = [{ key: 'title', slot: 0, position: 0, typed: 'Late' }, { key: 'torse', slot: 2, position: 4, typed: '7' }];
+  assert.equal(savePending(storage, edits), true);
+  assert.deepEqual(loadPending(storage), edits);
+  storage.items.set('zelvik-editor-pending', JSON.stringify([...edits, { key: 1 }, null, { key: 'x', slot: 0.5, position: 0, typed: '' }]));
+  assert.deepEqual(loadPending(storage), edits);
+  storage.items.set('zelvik-editor-pending', '{');
+  assert.deepEqual(loadPending(storage), []);
+  savePending(storage, edits);
+  clearWork(storage);
+  assert.deepEqual(loadPending(storage), []);
+  assert.equal(storage.items.size, 0);
+  savePending(storage, []);
+  assert.equal(storage.items.size, 0);
 });

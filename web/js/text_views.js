@@ -19,13 +19,19 @@ export function listedWarnings(read, most = WARNINGS_LISTED) {
   return { listed, more: read ? read.warningCount - listed.length : 0 };
 }
 
-// What a read said besides its warnings: its failure, the slots skipped,
-// and where the writer could not write a value as it is.
-export function otherNotes(text) {
+// What a read said besides its warnings: its failure (with what it means
+// in English), the slots skipped (`expected`: those the page's own text
+// skips for a slot left unused), and where the writer could not write a
+// value as it is.
+export function otherNotes(text, expected = []) {
   const notes = [];
   const read = text.read;
-  if (read && !read.ok) notes.push(read.message.trim());
-  for (const slot of read ? read.skipped : []) notes.push(`Set ${slot + 1} has no block: the quest keeps the template's bytes there.`);
+  if (read && !read.ok) notes.push(read.message.trim() + (read.english ? ` (in English: ${read.english})` : ''));
+  for (const slot of read ? read.skipped : []) {
+    notes.push(expected.includes(slot)
+      ? `Set ${slot + 1} is not used and a later set is, so this text gives it a line that is not a block: zelvik warns of it and skips it (expected), and the quest keeps the template's values there.`
+      : `Set ${slot + 1} has no block: the quest keeps the template's bytes there.`);
+  }
   for (const w of text.written ? text.written.warnings : []) notes.push(`As written: ${w.text}`);
   return notes;
 }
@@ -41,8 +47,9 @@ function goToLine(area, line) {
   area.scrollTop = Math.max(0, (line - 3) * lineHeight);
 }
 
-// `parts[which]`: {area, note, list} elements; `onEdit(which, bytes)`.
-export function createTextViews(state, parts, onEdit) {
+// `parts[which]`: {area, note, list} elements; `onEdit(which, bytes)`;
+// `expected()`: the slots whose warnings the page's own set text causes.
+export function createTextViews(state, parts, onEdit, expected = () => []) {
   const timers = {};
 
   function flush(which) {
@@ -74,14 +81,23 @@ export function createTextViews(state, parts, onEdit) {
       note.textContent = t.bytes.length > TEXT_KEPT_MAX ? 'Too large to be kept for your next visit.' : '';
     }
     const { listed, more } = listedWarnings(t.read);
-    const items = otherNotes(t).map((text) => el('li', { class: 'warn' }, text));
+    const slots = which === 'sets' ? expected() : [];
+    const items = otherNotes(t, slots).map((text) => el('li', { class: 'warn' }, text));
     for (const w of listed) {
-      items.push(el('li', {}, el('button', { type: 'button', class: 'link', onclick: () => goToLine(area, w.line) }, `Line ${w.line}: ${w.text}`)));
+      const button = el('button', { type: 'button', class: 'link', onclick: () => goToLine(area, w.line) }, `Line ${w.line}: ${w.text}`);
+      items.push(slots.length ? el('li', {}, button, el('span', { class: 'expected' }, ' (expected)')) : el('li', {}, button));
     }
     if (more > 0) items.push(el('li', {}, `and ${more.toLocaleString('en')} more`));
     if (items.length === 0) items.push(el('li', {}, 'None.'));
     list.replaceChildren(...items);
   }
 
-  return { show, flush: () => Object.keys(parts).forEach(flush) };
+  // The texts typed and not yet read, as their bytes, by which.
+  function typed() {
+    const out = {};
+    for (const which of Object.keys(parts)) if (timers[which] !== undefined) out[which] = encodeUtf8(parts[which].area.value);
+    return out;
+  }
+
+  return { show, typed, flush: () => Object.keys(parts).forEach(flush) };
 }

@@ -29,3 +29,12 @@ test('a failed read, skipped slots and what the writer could not write are said 
   ]);
   assert.deepEqual(otherNotes({ read: read(2, 2), written: null }), []);
 });
+
+test('a slot the page\'s own text skips for an unused slot is said to be expected, with why; a failure says what it means', () => {
+  const text = { read: read(1, 1, { skipped: [0, 2] }), written: { warnings: [] } };
+  const notes = otherNotes(text, [0]);
+  assert.match(notes[0], /^Set 1 is not used and a later set is, .*\(expected\)/);
+  assert.equal(notes[1], 'Set 3 has no block: the quest keeps the template\'s bytes there.');
+  assert.deepEqual(otherNotes({ read: read(0, 0, { ok: false, message: 'Impossible\n', english: 'Too many sets.' }), written: null }),
+    ['Impossible (in English: Too many sets.)']);
+});

@@ -1,0 +1,41 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { expectedNote, unusedBefore, warningCounts } from './warnings.js';
+
+const state = ({ found, setWarnings = 0, skipped = [], written = true, detailWarnings = 0 }) => ({
+  records: { sets: { found } },
+  texts: {
+    sets: { read: { warningCount: setWarnings, skipped }, written: written ? { warnings: [] } : null },
+    details: { read: { warningCount: detailWarnings, skipped: [] }, written: null },
+  },
+});
+
+test('the slots unused before the last used one', () => {
+  const cases = [
+    [[false, false, false, false, false], []],
+    [[true, false, false, false, false], []],
+    [[false, true, false, false, false], [0]],
+    [[false, true, false, true, false], [0, 2]],
+    [[true, true, true, true, true], []],
+  ];
+  for (const [found, slots] of cases) assert.deepEqual(unusedBefore(found), slots, JSON.stringify(found));
+});
+
+test('a page-made set text\'s warnings for unused slots are expected; the player\'s own are not', () => {
+  const cases = [
+    [{ found: [false, true, false, false, false], setWarnings: 1, skipped: [0] }, { total: 1, expected: 1, slots: [0] }],
+    [{ found: [false, true, false, false, false], setWarnings: 1, skipped: [0], detailWarnings: 2 }, { total: 3, expected: 1, slots: [0] }],
+    [{ found: [false, true, false, false, false], setWarnings: 1, skipped: [0], written: false }, { total: 1, expected: 0, slots: [] }],
+    [{ found: [true, false, false, false, false], setWarnings: 0, skipped: [] }, { total: 0, expected: 0, slots: [] }],
+    // A slot the player's text skips though the forms use it: not expected.
+    [{ found: [true, true, false, false, false], setWarnings: 1, skipped: [0] }, { total: 1, expected: 0, slots: [] }],
+    [{ found: [false, true, false, true, false], setWarnings: 2, skipped: [0, 2] }, { total: 2, expected: 2, slots: [0, 2] }],
+  ];
+  for (const [s, want] of cases) assert.deepEqual(warningCounts(state(s)), want, JSON.stringify(s));
+});
+
+test('the note says which sets and why, or nothing', () => {
+  assert.equal(expectedNote({ slots: [] }), '');
+  assert.match(expectedNote({ slots: [0] }), /^Expected: Set 1 is not used but a later set is, so the set file gives it a line/);
+  assert.match(expectedNote({ slots: [0, 2] }), /^Expected: Set 1 and Set 3 are not used/);
+});
