@@ -6,8 +6,11 @@
 #include "details_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "format.h"
 #include "str_toupper.h"
@@ -28,13 +31,13 @@ bool recup_etoile(quest_record& r, text_stream& in);
 // keywords are found anywhere in the line, MONSTRE: and PMONSTRE: only as
 // the whole line.
 struct keyword_test {
-  const char* keyword;
+  std::string_view keyword;
   bool whole_line;
   zelvik_field_id field;
   bool (*read)(quest_record&, text_stream&);  // true when it stored a value
 };
 
-const keyword_test kKeywords[] = {
+constexpr keyword_test kKeywords[] = {
     {"TITLE:", false, ZELVIK_TITLE, recup_title},
     {"TEMPS:", false, ZELVIK_TEMPS, recup_temps},
     {"MONSTRE:", true, ZELVIK_MONSTRE, recup_monstre},
@@ -46,16 +49,60 @@ const keyword_test kKeywords[] = {
     {"ETOILES:", false, ZELVIK_ETOILES, recup_etoile},
 };
 
-bool matches(const keyword_test& k, const std::string& upper_line) {
-  return k.whole_line ? upper_line == std::string(k.keyword) + "\n" : upper_line.find(k.keyword) != std::string::npos;
+// A keyword line as the tests see it: upper-cased up to its first NUL
+// byte, in a buffer of its own.
+struct upper_line {
+  char text[kLineSize];
+  size_t size;
+};
+
+void upper_of(std::string_view line, upper_line& up) {
+  up.size = str_toupper_to_nul(line.substr(0, std::min(line.size(), sizeof up.text)), up.text);
+}
+
+// The keywords of kKeywords that `up` matches, as bits by their place in
+// the table. Every keyword ends in a colon, so a keyword stands in the line
+// exactly where the text before one of its colons ends with it.
+// For each letter, the keywords whose last letter before the colon it is.
+struct keywords_by_letter {
+  unsigned bits[256] = {};
+  constexpr keywords_by_letter() {
+    for (size_t i = 0; i < std::size(kKeywords); ++i) {
+      const std::string_view k = kKeywords[i].keyword;
+      bits[static_cast<unsigned char>(k[k.size() - 2])] |= 1u << i;
+    }
+  }
+};
+constexpr keywords_by_letter kByLetter;
+
+unsigned keywords_in(const upper_line& up) {
+  unsigned found = 0;
+  const char* const text = up.text;
+  for (const char* colon = static_cast<const char*>(std::memchr(text, ':', up.size)); colon != nullptr;
+       colon = static_cast<const char*>(std::memchr(colon + 1, ':', up.size - static_cast<size_t>(colon + 1 - text)))) {
+    const size_t end = static_cast<size_t>(colon - text) + 1;
+    if (end < 2) continue;
+    for (unsigned candidates = kByLetter.bits[static_cast<unsigned char>(text[end - 2])]; candidates != 0;
+         candidates &= candidates - 1) {
+      const int i = std::countr_zero(candidates);
+      const std::string_view k = kKeywords[i].keyword;
+      if (end < k.size() || std::memcmp(text + end - k.size(), k.data(), k.size() - 2) != 0) continue;
+      // A whole-line keyword is the line, its line end after it.
+      if (kKeywords[i].whole_line && !(end == k.size() && up.size == end + 1 && text[end] == '\n')) continue;
+      found |= 1u << i;
+    }
+  }
+  return found;
 }
 
 // The first keyword that `line` would trigger if it were read as a keyword
 // line, or null.
 const char* keyword_in(std::string_view line) {
-  const std::string up = str_toupper(line.substr(0, line.find('\0')));
-  for (const keyword_test& k : kKeywords) {
-    if (matches(k, up)) return k.keyword;
+  upper_line up;
+  upper_of(line, up);
+  const unsigned found = keywords_in(up);
+  for (size_t i = 0; i < std::size(kKeywords); ++i) {
+    if (found & (1u << i)) return kKeywords[i].keyword.data();
   }
   return nullptr;
 }
@@ -156,26 +203,44 @@ bool recup_description(quest_record& r, text_stream& in) {
   int last = 0;
   int64_t cut_line = 0;
   bool split = false;  // the first byte dropped continues a UTF-8 character
-  std::string line;  // the start of the current line, for keyword warnings
-  for (int c; (c = text_getc(in)) != kEndOfFile; ++n, last = c) {
+  char line[kLineSize];  // the start of the current line, for keyword warnings
+  size_t line_size = 0;
+  auto warn_keyword = [&](int64_t at) {
+    if (const char* k = keyword_in(std::string_view(line, line_size))) {
+      text_warn(in, at, "%s after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)", k);
+    }
+    line_size = 0;
+  };
+  // The bytes kept, and the first one dropped, one by one.
+  for (int c; n <= kKept && (c = text_getc(in)) != kEndOfFile; ++n, last = c) {
     if (n == 0) std::memset(r.description, 0, sizeof r.description);
     if (n < kKept) r.description[n] = static_cast<char>(c);
     if (n == kKept) {
       cut_line = in.line - (c == '\n' ? 1 : 0);
       split = splits_character(static_cast<char>(c));
     }
-    if (line.size() < kLineSize - 1) line.push_back(static_cast<char>(c));
-    if (c != '\n') continue;
-    if (const char* k = keyword_in(line)) {
-      text_warn(in, in.line - 1, "%s after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)", k);
-    }
-    line.clear();
+    if (line_size < kLineSize - 1) line[line_size++] = static_cast<char>(c);
+    if (c == '\n') warn_keyword(in.line - 1);
   }
-  if (!line.empty()) {
-    if (const char* k = keyword_in(line)) {
-      text_warn(in, text_last_line(in), "%s after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)", k);
+  // The rest is dropped: only the start of each line is looked at.
+  while (n > kKept) {
+    const size_t got = text_read_line(in, line + line_size, kLineSize - line_size);
+    n += got;
+    line_size += got;
+    if (got > 0) last = static_cast<unsigned char>(line[line_size - 1]);
+    if (got > 0 && last == '\n') {
+      warn_keyword(in.line - 1);
+      continue;
     }
+    if (line_size < kLineSize - 1) break;  // the end of the file
+    const int64_t rest = text_skip_line(in);
+    n += static_cast<size_t>(rest);
+    if (rest == 0) break;
+    last = in.last;
+    if (last != '\n') break;
+    warn_keyword(in.line - 1);
   }
+  if (line_size > 0) warn_keyword(text_last_line(in));
   if (n == 0) return false;
   if (n <= kKept && last == '\n') {
     r.description[n - 1] = '\0';
@@ -197,22 +262,26 @@ bool recup_description(quest_record& r, text_stream& in) {
 unsigned read_details(text_stream& in, quest_record& r) {
   unsigned written = 0;
   char line[kLineSize];
+  upper_line up;
   for (;;) {
+    // Empty lines match no keyword and are not worth a warning.
+    text_skip_empty_lines(in);
     const int64_t at = in.line;
     const size_t length = text_read_line(in, line, sizeof line);
     if (length == 0) break;
-    const std::string up = str_toupper(line);
+    upper_of(std::string_view(line, length), up);
     int matched = 0;
-    for (const keyword_test& k : kKeywords) {
-      if (!matches(k, up)) continue;
+    const unsigned found = keywords_in(up);
+    for (size_t i = 0; found != 0 && i < std::size(kKeywords); ++i) {
+      if (!(found & (1u << i))) continue;
       ++matched;
-      if (k.read(r, in)) written |= 1u << k.field;
+      if (kKeywords[i].read(r, in)) written |= 1u << kKeywords[i].field;
     }
     if (matched > 1) {
       text_warn(in, at, "this line holds %d keywords; each reads its value from the lines after it, in turn", matched);
     }
-    if (matched == 0 && !is_blank(std::string_view(line, length))) {
-      const bool near_monster = up.find("MONSTRE:") != std::string::npos;
+    if (matched == 0 && !is_blank(std::string_view(line, length)) && !text_warning_held(in, at)) {
+      const bool near_monster = std::string_view(up.text, up.size).find("MONSTRE:") != std::string_view::npos;
       text_warn(in, at, "this line matches no keyword and is ignored: %s%s", quoted(std::string_view(line, length)).c_str(),
                 near_monster ? " (MONSTRE: and PMONSTRE: must stand alone on their line, without blanks)" : "");
     }

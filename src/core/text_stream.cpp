@@ -182,21 +182,31 @@ int64_t text_tell(const text_stream& s) {
 size_t text_read_line(text_stream& s, char* line, size_t size) {
   size_t n = 0;
   while (n + 1 < size) {
-    // Plain bytes copied in one go, up to the window's last byte, which may
-    // begin a CR LF; a CR, a Ctrl-Z or the window's end go one at a time.
+    // Plain bytes, and the LF that ends the line, copied in one go up to
+    // the window's last byte, which may begin a CR LF; a CR, a Ctrl-Z or
+    // the window's end go one at a time.
     const size_t end = s.length > 0 ? s.length - 1 : 0;
-    size_t at = s.next;
-    const size_t stop = std::min(end, s.next + (size - 1 - n));
+    const size_t start = s.next;
+    const size_t stop = std::min(end, start + (size - 1 - n));
+    size_t at = start;
+    bool line_end = false;
     while (at < stop) {
       const unsigned char c = s.window[at];
-      if (c == '\n' || c == '\r' || c == 26) break;
+      if (c == '\r' || c == 26) break;
+      line[n++] = static_cast<char>(c);
       ++at;
+      if (c == '\n') {
+        line_end = true;
+        break;
+      }
     }
-    if (at > s.next) {
-      std::memcpy(line + n, s.window + s.next, at - s.next);
-      n += at - s.next;
+    if (at > start) {
       s.last = s.window[at - 1];
       s.next = at;
+      if (line_end) {
+        ++s.line;
+        break;
+      }
       continue;
     }
     int c = text_getc(s);
@@ -213,7 +223,7 @@ static bool is_space(int c) {
          c == '\r';
 }
 
-void text_skip_space(text_stream& s) {
+void text_skip_space_slow(text_stream& s) {
   for (;;) {
     // Blanks and LF bytes counted in one go; a CR or the window's end one
     // at a time.

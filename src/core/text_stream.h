@@ -114,7 +114,14 @@ int64_t text_tell(const text_stream& s);
 size_t text_read_line(text_stream& s, char* line, size_t size);
 
 // Skips white space (blank, tab, LF, VT, FF, CR).
-void text_skip_space(text_stream& s);
+void text_skip_space_slow(text_stream& s);
+inline void text_skip_space(text_stream& s) {
+  if (text_plain_next(s)) {
+    const unsigned char c = s.window[s.next];
+    if (c != ' ' && (c < '\t' || c > '\f')) return;  // not one of blank, tab, LF, VT, FF
+  }
+  text_skip_space_slow(s);
+}
 
 // The scanf conversions: "%d" and "%x". Each skips leading white space and
 // stores a value only when at least one digit was read; the stream is left
