@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "build_run.h"
+#include "console.h"
 #include "message.h"
 #include "platform.h"
 #include "zelvik.h"
@@ -33,6 +34,7 @@ void print_usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  os_console_hint_at_exit();  // a double click on Windows: say what to do, wait for a key
   std::vector<std::string> args = os_start(argc, argv, "zelvik: out of memory\n",
                                            zelvik_exit_status(ZELVIK_OUT_OF_MEMORY));
   for (size_t i = 1; i < args.size(); ++i) {
