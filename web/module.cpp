@@ -448,11 +448,54 @@ val guarded(Body body) {
   }
 }
 
+// A text input pulled from the page's own bytes (a Uint8Array, or in the
+// worker a File or Blob, read slice by slice), so that an input of any
+// size passes through the core's fixed buffer and is never copied whole
+// into the module's memory.
+struct pulled_input {
+  val source = val::undefined();
+  double offset = 0;
+  double size = 0;
+  bool blob = false;
+  zelvik_input input{};
+
+  // False for anything that is not bytes.
+  bool begin(const val& from) {
+    source = from;
+    if (from.instanceof(val::global("Uint8Array"))) {
+      size = from["length"].as<double>();
+    } else if (!val::global("Blob").isUndefined() && from.instanceof(val::global("Blob")) &&
+               !val::global("FileReaderSync").isUndefined()) {
+      blob = true;
+      size = from["size"].as<double>();
+    } else {
+      return false;
+    }
+    input.read = &pulled_input::read;
+    input.context = this;
+    return true;
+  }
+
+  static long long read(void* context, char* buffer, size_t room) {
+    pulled_input& in = *static_cast<pulled_input*>(context);
+    const double n = std::min(static_cast<double>(room), in.size - in.offset);
+    if (n <= 0) return 0;
+    val part = in.blob ? val::global("Uint8Array").new_(val::global("FileReaderSync").new_().call<val>(
+                             "readAsArrayBuffer", in.source.call<val>("slice", in.offset, in.offset + n)))
+                       : in.source.call<val>("subarray", in.offset, in.offset + n);
+    const size_t got = part["length"].as<size_t>();
+    if (got != static_cast<size_t>(n)) return -1;  // the file changed under the page
+    val(emscripten::typed_memory_view(got, reinterpret_cast<unsigned char*>(buffer))).call<void>("set", part);
+    in.offset += n;
+    return static_cast<long long>(got);
+  }
+};
+
 val read_sets(val bytes, std::string name) {
   return guarded([&] {
-    std::string text;
-    if (!bytes_in(bytes, text)) return bad_call();
-    zelvik_input in{text.data(), text.size(), nullptr, nullptr};
+    pulled_input text;
+    if (!text.begin(bytes)) return bad_call();
+    const zelvik_input& in = text.input;
     zelvik_sets sets;
     diagnostics d(name);
     const zelvik_status status = zelvik_read_sets(&in, &sets, &d.report);
@@ -465,9 +508,9 @@ val read_sets(val bytes, std::string name) {
 
 val read_details(val bytes, std::string name) {
   return guarded([&] {
-    std::string text;
-    if (!bytes_in(bytes, text)) return bad_call();
-    zelvik_input in{text.data(), text.size(), nullptr, nullptr};
+    pulled_input text;
+    if (!text.begin(bytes)) return bad_call();
+    const zelvik_input& in = text.input;
     zelvik_details details;
     diagnostics d(name);
     const zelvik_status status = zelvik_read_details(&in, &details, &d.report);
@@ -647,9 +690,18 @@ val form_values(val records) {
 val build(int game, val template_bytes, val records, std::string quest_name) {
   return guarded([&] {
     const zelvik_game g = game_of(game);
+    if (g == ZELVIK_NO_GAME || !is_object(records) || !template_bytes.instanceof(val::global("Uint8Array"))) {
+      return bad_call();
+    }
+    // Only the head the core writes comes into the module; the rest of the
+    // template is copied from the page's bytes into the page's result.
+    const size_t head_size = zelvik_quest_size(g);
+    const size_t template_size = template_bytes["length"].as<size_t>();
     std::string quest;
-    if (g == ZELVIK_NO_GAME || !is_object(records) || !bytes_in(template_bytes, quest)) return bad_call();
-    quest.resize(std::max(quest.size(), zelvik_quest_size(g)), '\0');
+    if (!bytes_in(template_bytes.call<val>("subarray", 0, static_cast<double>(std::min(head_size, template_size))), quest)) {
+      return bad_call();
+    }
+    quest.resize(head_size, '\0');
     zelvik_sets sets;
     zelvik_details details;
     sets_in(records["sets"], sets);
@@ -658,7 +710,12 @@ val build(int game, val template_bytes, val records, std::string quest_name) {
         zelvik_build_records(g, reinterpret_cast<unsigned char*>(quest.data()), quest.size(), &sets, &details);
     val out = result(status, g, quest_name);
     out.set("message", text_of(message_text(status, g, quest_name, 0)));
-    if (status == ZELVIK_OK) out.set("quest", bytes_of(quest.data(), quest.size()));
+    if (status == ZELVIK_OK) {
+      val whole = val::global("Uint8Array").new_(static_cast<double>(std::max(head_size, template_size)));
+      whole.call<void>("set", bytes_of(quest.data(), quest.size()));
+      if (template_size > head_size) whole.call<void>("set", template_bytes.call<val>("subarray", static_cast<double>(head_size)), static_cast<double>(head_size));
+      out.set("quest", whole);
+    }
     return out;
   });
 }
