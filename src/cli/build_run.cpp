@@ -4,6 +4,7 @@
 
 #include "input_file.h"
 #include "message.h"
+#include "output.h"
 #include "platform.h"
 
 namespace {
@@ -92,6 +93,8 @@ int run_build(zelvik_game game, const char* output_path, const char* set_path, c
       return fail(status_of(st));
     }
   }
-  if (os_status st = os_output_publish(out.out, true); st != os_status::ok) return fail(status_of(st));
+  os_output* const outs[] = {&out.out};
+  size_t failed;
+  if (os_status st = os_outputs_commit(outs, 1, true, &failed); st != os_status::ok) return fail(status_of(st));
   return say_status(ZELVIK_OK, game, output_path);
 }

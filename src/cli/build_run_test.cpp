@@ -113,13 +113,41 @@ TEST(BuildRunFaults, KilledBuildLeavesTheEarlierOutputAndOneStrayFile) {
   const auto stray = stray_files(dir.path);
   EXPECT_EQ(stray.size(), 1u);
 
-  // A later build is not disturbed by the stray file and leaves it alone.
+  // A later build beside it removes what the killed one left, and keeps a
+  // file kept aside by a publish, whose name says what it holds.
+  write_file(dir / ".zelvik-earlier-AbCdEf", "kept");
   fs::remove(dir / "in.set");
   write_file(dir / "in.set", "");
   run_result r = run_zelvik(dir.path, {"-3", "out.pat", "in.set", "in.quest"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(big, game_id::mhp3rd));
-  EXPECT_EQ(stray_files(dir.path), stray);
+  EXPECT_EQ(stray_files(dir.path), std::vector<std::string>{".zelvik-earlier-AbCdEf"});
+}
+
+// A temporary file that a running build holds is never taken for a
+// leftover: a second build beside it completes, and the first goes on.
+TEST(BuildRunFaults, RunningBuildsTemporaryFileIsNotALeftover) {
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(1 << 16, 4), "");
+  write_file(dir / "in.quest", "");
+  write_file(dir / "other.set", "");
+  ASSERT_EQ(mkfifo((dir / "in.set").c_str(), 0600), 0);
+  run_options o;
+  o.timeout_ms = 20000;
+  run_result second;
+  o.started = [&](int) {
+    ASSERT_TRUE(temp_file_created(dir.path));
+    const auto held = stray_files(dir.path);
+    second = run_zelvik(dir.path, {"-3", "other.pat", "other.set", "in.quest"});
+    EXPECT_EQ(stray_files(dir.path), held);
+    const int fd = open((dir / "in.set").c_str(), O_WRONLY);
+    if (fd >= 0) close(fd);
+  };
+  run_result first = run_zelvik(dir.path, {"-3", "out.pat", "in.set", "in.quest"}, o);
+  EXPECT_EQ(second.status, 0) << second.out;
+  EXPECT_EQ(first.status, 0) << first.out;
+  EXPECT_TRUE(file_exists(dir / "out.pat"));
+  EXPECT_TRUE(stray_files(dir.path).empty());
 }
 
 // An interruption while the build waits at a FIFO (as Ctrl-C there does)
@@ -305,13 +333,16 @@ TEST(BuildRunFaults, FlushesBeforeAndAfterTheRename) {
                               ZELVIK_BINARY, "-3", "out.pat", "in.set", "in.quest"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string trace = read_file(dir / "trace");
+  // The file flushed, then its directory opened, before the rename; the
+  // directory flushed after it.
   const size_t rename_at = trace.find("rename");
   ASSERT_NE(rename_at, std::string::npos) << trace;
   const size_t file_sync = trace.rfind("fsync(", rename_at);
-  const size_t dir_open = trace.find("O_DIRECTORY", rename_at);
   ASSERT_NE(file_sync, std::string::npos) << trace;
-  ASSERT_NE(dir_open, std::string::npos) << trace;
-  EXPECT_NE(trace.find("fsync(", dir_open), std::string::npos) << trace;
+  const size_t dir_open = trace.find("O_DIRECTORY) = ", file_sync);
+  ASSERT_LT(dir_open, rename_at) << trace;
+  const std::string dir_fd = trace.substr(dir_open + 15, trace.find('\n', dir_open) - dir_open - 15);
+  EXPECT_NE(trace.find("fsync(" + dir_fd + ")", rename_at), std::string::npos) << trace;
 }
 
 // A file that fails to read part-way through fails the build with that

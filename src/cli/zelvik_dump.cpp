@@ -7,6 +7,7 @@
 
 #include "input_file.h"
 #include "message.h"
+#include "output.h"
 #include "platform.h"
 #include "zelvik.h"
 
@@ -56,7 +57,8 @@ bool read_prefix(const std::string& path, size_t size, std::string& bytes, std::
 }
 
 // True when two paths name one file, or would once created: the same
-// file, or the same name in the same directory.
+// file, or the same name (as the file system resolves names) in the same
+// directory.
 bool same_place(const std::string& a, const std::string& b) {
   const file_id ia = os_file_id(a), ib = os_file_id(b);
   if (ia.valid || ib.valid) return same_file(ia, ib);
@@ -73,15 +75,27 @@ struct text_file {
   ~text_file() { os_output_abandon(out); }
 };
 
-std::string write_error(const std::string& path, os_status st, int error) {
+std::string write_error(const std::string& path, os_status st, const os_error& error) {
   if (st == os_status::exists) return path + " exists; use -f to replace it";
   return "cannot write " + path + ": " + os_error_text(error);
 }
 
+// After a failure that could not be wholly undone: which output is new,
+// and where the earlier content of one is.
+std::string what_is_where(text_file (&files)[2]) {
+  std::string said;
+  for (text_file& f : files) {
+    if (*f.path == "-" || !f.out.is_new) continue;
+    said += "; " + *f.path + " is new";
+    if (!f.out.earlier.empty()) said += ", its earlier content is in " + f.out.earlier;
+  }
+  return said;
+}
+
 // Writes both texts, all or nothing: both files are written and flushed
 // first, then put in place, each keeping what it replaced until both
-// stand; if the second cannot be put in place, or standard output cannot
-// be written, the first goes back to what it was.
+// stand; if the second cannot be put in place the first goes back to
+// what it was. Standard output is written before either is put in place.
 bool write_texts(text_file (&files)[2], bool replace, std::string& error) {
   for (text_file& f : files) {
     if (*f.path == "-") continue;
@@ -95,27 +109,24 @@ bool write_texts(text_file (&files)[2], bool replace, std::string& error) {
     }
   }
   for (text_file& f : files) {
-    if (*f.path == "-") continue;
-    if (os_status st = os_output_publish(f.out, replace, true); st != os_status::ok) {
-      error = write_error(*f.path, st, f.out.error);
-      return false;  // the destructors put back what was published
-    }
-  }
-  for (text_file& f : files) {
     if (*f.path == "-" && !os_write_message(1, *f.text)) {
       error = "cannot write to standard output";
       return false;
     }
   }
   os_output* placed[2];
+  text_file* placed_file[2];
   size_t count = 0;
   for (text_file& f : files) {
-    if (*f.path != "-") placed[count++] = &f.out;
-  }
-  if (os_output_settle(placed, count) != os_status::ok) {
-    for (text_file& f : files) {
-      if (f.out.error != 0) error = write_error(*f.path, os_status::write_failed, f.out.error);
+    if (*f.path != "-") {
+      placed_file[count] = &f;
+      placed[count++] = &f.out;
     }
+  }
+  if (count == 0) return true;
+  size_t failed = 0;
+  if (os_status st = os_outputs_commit(placed, count, replace, &failed); st != os_status::ok) {
+    error = write_error(*placed_file[failed]->path, st, placed[failed]->error) + what_is_where(files);
     return false;
   }
   return true;

@@ -1,7 +1,9 @@
-// The platform layer on Windows. Paths arrive as UTF-8 and are widened
-// here, to their full \\?\ form, so that any name and any length works
-// whatever the ANSI code page; files are C runtime descriptors in binary
-// mode over handles opened with the wide API.
+// The platform layer on Windows: start-up and the console handler,
+// messages, input files, paths, and the primitives of the output
+// transaction. Paths arrive as UTF-8 and are widened here, to their full
+// \\?\ form, so that any name and any length works whatever the ANSI code
+// page; files are C runtime descriptors in binary mode over handles opened
+// with the wide API. Failures keep the system's own error number.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -13,10 +15,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "cleanup.h"
+#include "output.h"
 #include "platform.h"
+#include "primitives.h"
 
 namespace {
 
@@ -72,70 +78,42 @@ int errno_of(DWORD error) {
   }
 }
 
-// --- Interruption cleanup ----------------------------------------------
+// --- Interruptions -------------------------------------------------------
 //
-// The temporary files that exist, as full wide paths written before each
-// file is created. Ctrl-C, Ctrl-Break and a closed console window run the
-// handler on a thread of its own; the files are created with
-// FILE_SHARE_DELETE, so it can remove them while they are open.
+// Ctrl-C, Ctrl-Break and a closed console window run the handler on a
+// thread of its own. It takes the lock that the main thread holds while it
+// changes the cleanup entries or publishes, so it waits for a point where
+// the entries say what is there; once a commit has put its outputs in
+// place the main thread keeps the lock, and the handler never runs.
 
-constexpr int kCleanupSlots = 4;
-constexpr size_t kCleanupPathSize = 32768;
-
-// An entry may instead hold a file to move back to where it stood: the old
-// file that a publish which can still be undone has kept aside.
-struct cleanup_entry {
-  volatile LONG active;
-  wchar_t path[kCleanupPathSize];
-  wchar_t restore[kCleanupPathSize];  // where `path` goes back to; empty to remove it
+struct interrupt_lock {
+  CRITICAL_SECTION section;
+  interrupt_lock() { InitializeCriticalSection(&section); }
 };
-cleanup_entry g_cleanup[kCleanupSlots];
+interrupt_lock g_interrupt_lock;
 
-void remove_temporary_files() {
-  for (cleanup_entry& e : g_cleanup) {
-    if (!e.active) continue;
-    if (e.restore[0] != L'\0') {
-      MoveFileExW(e.path, e.restore, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    } else {
-      DeleteFileW(e.path);
-    }
-  }
-}
+void hold_interrupts() { EnterCriticalSection(&g_interrupt_lock.section); }
+void release_interrupts() { LeaveCriticalSection(&g_interrupt_lock.section); }
 
-// Ctrl-C, Ctrl-Break, a closed console: the temporary files go, and the
-// process ends with a status that "if errorlevel 1" catches, the same on
-// every Windows (the system's own handler would give 0xC000013A, which
-// %ERRORLEVEL% shows as a negative number, and Wine gives 0): 130, as a
-// POSIX shell shows an interrupted program.
+// The process then ends with a status that "if errorlevel 1" catches, the
+// same on every Windows (the system's own handler would give 0xC000013A,
+// which %ERRORLEVEL% shows as a negative number, and Wine gives 0): 130,
+// as a POSIX shell shows an interrupted program.
 constexpr UINT kInterruptedStatus = 130;
 
 BOOL WINAPI on_console_event(DWORD) {
-  remove_temporary_files();
+  EnterCriticalSection(&g_interrupt_lock.section);
+  cleanup_run(os_system_primitives());
   ExitProcess(kInterruptedStatus);
   return TRUE;
-}
-
-int cleanup_take(const std::wstring& path, const std::wstring& restore = L"") {
-  if (path.size() >= kCleanupPathSize || restore.size() >= kCleanupPathSize) return -1;
-  for (int i = 0; i < kCleanupSlots; ++i) {
-    if (g_cleanup[i].active) continue;
-    std::memcpy(g_cleanup[i].path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-    std::memcpy(g_cleanup[i].restore, restore.c_str(), (restore.size() + 1) * sizeof(wchar_t));
-    InterlockedExchange(&g_cleanup[i].active, 1);
-    return i;
-  }
-  return -1;
-}
-
-void cleanup_release(int slot) {
-  if (slot >= 0) InterlockedExchange(&g_cleanup[slot].active, 0);
 }
 
 const char* g_out_of_memory_message = "";
 int g_out_of_memory_status = 1;
 
 void on_out_of_memory() {
-  remove_temporary_files();
+  EnterCriticalSection(&g_interrupt_lock.section);
+  cleanup_run(os_system_primitives());
   os_write_message(2, g_out_of_memory_message);
   ExitProcess(static_cast<UINT>(g_out_of_memory_status));
 }
@@ -198,6 +176,16 @@ bool os_write_message(int stream, std::string_view text) {
   return true;
 }
 
+std::string os_error_text(const os_error& error) {
+  if (error.domain != error_domain::windows) return std::strerror(static_cast<int>(error.code));
+  wchar_t text[512];
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(error.code), MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, 512,
+                           nullptr);
+  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L'.')) --n;
+  return n > 0 ? narrow(std::wstring(text, n)) : "error " + std::to_string(error.code);
+}
+
 // --- Input files -------------------------------------------------------
 
 int os_open_input(const std::string& path, bool regular_only) {
@@ -235,7 +223,6 @@ int64_t os_read(int fd, void* data, size_t size) {
   const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
   return _read(fd, data, chunk);
 }
-
 
 void os_close(int fd) {
   if (fd >= 0) _close(fd);
@@ -277,55 +264,48 @@ std::string os_base_name(const std::string& path) {
   return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
+// As Windows stores a name: without the dots and blanks that end it, and
+// with letter case not counting.
 bool os_same_name(const std::string& a, const std::string& b) {
-  const std::wstring wa = widen(a), wb = widen(b);
+  auto stored = [](const std::string& s) {
+    std::wstring w = widen(s);
+    while (!w.empty() && (w.back() == L'.' || w.back() == L' ')) w.pop_back();
+    return w;
+  };
+  const std::wstring wa = stored(a), wb = stored(b);
   return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
                               TRUE) == CSTR_EQUAL;
 }
 
-// --- Output files ------------------------------------------------------
+// --- The primitives of the output transaction ----------------------------
 
 namespace {
 
-os_status failed(os_output& out, os_status status, DWORD error) {
-  out.error = errno_of(error);
-  return status;
-}
+os_error win_fault(fault kind) { return windows_error(GetLastError(), kind); }
 
 // Another program holding the file open (an emulator, a virus scanner)
-// usually lets go soon: try again for a short while, as Git for Windows
-// does, before giving up.
+// usually lets go soon: the transaction tries again for a short while.
 bool held_by_another_program(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
          error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
 }
 
-constexpr DWORD kRetryDelaysMs[] = {0, 10, 20, 50, 100, 200, 400, 800};
-
-uint64_t random_bits() {
-  static uint64_t counter = 0;
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  uint64_t x = static_cast<uint64_t>(now.QuadPart) ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 40) ^
-               (++counter * 0x9E3779B97F4A7C15u);
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdu;
-  x ^= x >> 33;
-  return x;
+bool bad_name(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+         error == ERROR_FILENAME_EXCED_RANGE;
 }
 
-}  // namespace
-
-os_status os_output_begin(os_output& out, const std::string& path) {
-  if (path.empty()) return failed(out, os_status::cannot_create, ERROR_PATH_NOT_FOUND);
+os_error resolve(const std::string& path, std::string* resolved_target, bool* exists) {
+  *exists = false;
+  if (path.empty()) return windows_error(ERROR_PATH_NOT_FOUND, fault::refused);
   std::wstring target = full_path(path);
   // A device name (NUL, CON, COM1) is no place for a quest file.
-  if (target.rfind(L"\\\\.\\", 0) == 0) return failed(out, os_status::cannot_create, ERROR_ACCESS_DENIED);
+  if (target.rfind(L"\\\\.\\", 0) == 0) return windows_error(ERROR_ACCESS_DENIED, fault::refused);
   // No file system takes a name over 255 characters.
   for (size_t at = 0, end; at < target.size(); at = end + 1) {
     end = target.find(L'\\', at);
     if (end == std::wstring::npos) end = target.size();
-    if (end - at > 255) return failed(out, os_status::cannot_create, ERROR_FILENAME_EXCED_RANGE);
+    if (end - at > 255) return windows_error(ERROR_FILENAME_EXCED_RANGE, fault::refused);
   }
   DWORD attributes = GetFileAttributesW(target.c_str());
   DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
@@ -335,7 +315,7 @@ os_status os_output_begin(os_output& out, const std::string& path) {
                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       error = GetLastError();
-      if (error != ERROR_FILE_NOT_FOUND) return failed(out, os_status::cannot_create, error);
+      if (error != ERROR_FILE_NOT_FOUND) return windows_error(error, fault::refused);
       attributes = INVALID_FILE_ATTRIBUTES;  // removed this moment by another program: a new name then
     }
   }
@@ -350,7 +330,7 @@ os_status os_output_begin(os_output& out, const std::string& path) {
     // Wine gives no final path past MAX_PATH characters: a plain file
     // there is replaced under the path given.
     if (n == 0 || n >= resolved.size()) {
-      if (is_link) return failed(out, os_status::cannot_create, ERROR_INVALID_NAME);
+      if (is_link) return windows_error(ERROR_INVALID_NAME, fault::refused);
       resolved = target;
     } else {
       resolved.resize(n);
@@ -358,98 +338,164 @@ os_status os_output_begin(os_output& out, const std::string& path) {
     if (CompareStringOrdinal(resolved.c_str(), -1, target.c_str(), -1, TRUE) != CSTR_EQUAL) {
       target = resolved;
       attributes = GetFileAttributesW(target.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) error = GetLastError();
     }
-  } else if (attributes == INVALID_FILE_ATTRIBUTES) {
-    SetLastError(error);
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) {
-      return failed(out, os_status::cannot_create, ERROR_ACCESS_DENIED);
+      return windows_error(ERROR_ACCESS_DENIED, fault::refused);
     }
-  } else if (const DWORD last = GetLastError(); last != ERROR_FILE_NOT_FOUND) {
-    return failed(out, os_status::cannot_create, last);
+    *exists = true;
+  } else if (error != ERROR_FILE_NOT_FOUND) {
+    return windows_error(error, fault::refused);
   }
-  out.target = narrow(target);
-  const size_t sep = target.find_last_of(L'\\');
-  const std::wstring dir = target.substr(0, sep + 1);
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    uint64_t bits = random_bits();
-    std::wstring temp = dir + L".zelvik-";
-    for (int i = 0; i < 6; ++i, bits /= 62) temp += static_cast<wchar_t>(kLetters[bits % 62]);
-    out.cleanup_slot = cleanup_take(temp);
-    if (out.cleanup_slot < 0) return failed(out, os_status::cannot_create, ERROR_FILENAME_EXCED_RANGE);
-    HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      out.fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
-      if (out.fd < 0) {
-        CloseHandle(h);
-        DeleteFileW(temp.c_str());
-        cleanup_release(out.cleanup_slot);
-        out.cleanup_slot = -1;
-        return failed(out, os_status::cannot_create, ERROR_TOO_MANY_OPEN_FILES);
-      }
-      out.temp_path = narrow(temp);
-      return os_status::ok;
-    }
+  *resolved_target = narrow(target);
+  return {};
+}
+
+// Open with no sharing of writes: a later run takes it for a leftover
+// only when it can open it alone.
+os_error create_exclusive(const std::string& path, int* handle) {
+  const std::wstring temp = widen(path);
+  HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    cleanup_release(out.cleanup_slot);
-    out.cleanup_slot = -1;
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      return failed(out, os_status::cannot_create, error);
-    }
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return windows_error(error, fault::exists);
+    const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+    return windows_error(error, full ? fault::failed : fault::refused);
   }
-  return failed(out, os_status::cannot_create, ERROR_FILE_EXISTS);
+  *handle = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+  if (*handle < 0) {
+    CloseHandle(h);
+    DeleteFileW(temp.c_str());
+    return windows_error(ERROR_TOO_MANY_OPEN_FILES, fault::failed);
+  }
+  return {};
 }
 
-static bool write_all(int fd, const char* data, size_t size) {
+os_error write_at(int fd, int64_t offset, const void* data, size_t size) {
+  LARGE_INTEGER at;
+  at.QuadPart = offset;
+  HANDLE h = handle_of(fd);
+  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) return win_fault(fault::failed);
+  auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
-    const int n = _write(fd, data, chunk);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(h, bytes, chunk, &written, nullptr)) return win_fault(fault::failed);
+    if (written == 0) return windows_error(ERROR_WRITE_FAULT, fault::failed);
+    bytes += written;
+    size -= written;
   }
-  return true;
+  return {};
 }
 
-os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end) {
-  if (_lseeki64(out.fd, at, SEEK_SET) < 0) return failed(out, os_status::write_failed, GetLastError());
-  // A block copy into the open file, after its patched head: the file is
-  // written start to end, which a system copy of the whole template onto
-  // the path (CopyFile) would not allow.
-  static char block[256 * 1024];
-  int64_t written = at;
-  for (;;) {
-    const int n = _read(from, block, sizeof block);
-    if (n < 0) return failed(out, os_status::read_failed, GetLastError());
-    if (n == 0) break;
-    if (!write_all(out.fd, block, static_cast<size_t>(n))) {
-      out.error = errno;
-      return os_status::write_failed;
+// ReplaceFile gives the new file the old one's attributes and access
+// rights; a new name gets what the directory gives.
+os_error copy_attributes(int, const std::string& target, bool* exists) {
+  *exists = GetFileAttributesW(widen(target).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return {};
+}
+
+os_error flush(int fd) {
+  if (!FlushFileBuffers(handle_of(fd))) return win_fault(fault::failed);
+  return {};
+}
+
+os_error close_file(int fd) {
+  if (_close(fd) != 0) return windows_error(ERROR_WRITE_FAULT, fault::failed);
+  return {};
+}
+
+// A directory's lock is a named mutex of its volume and file index, which
+// the system lets go when a process ends, however it ends. (NTFS and FAT
+// keep a rename without a flush of the directory.)
+constexpr int kDirectorySlots = 4;
+HANDLE g_directory_locks[kDirectorySlots];
+
+os_error open_directory(const std::string& dir, int* handle) {
+  *handle = -1;
+  for (int i = 0; i < kDirectorySlots && *handle < 0; ++i) {
+    if (g_directory_locks[i] == nullptr) *handle = i;
+  }
+  if (*handle < 0) return windows_error(ERROR_TOO_MANY_OPEN_FILES, fault::failed);
+  const file_id id = os_file_id(dir);
+  if (id.valid) {
+    const std::wstring name = L"Local\\zelvik-" + std::to_wstring(id.device) + L"-" + std::to_wstring(id.inode);
+    g_directory_locks[*handle] = CreateMutexW(nullptr, FALSE, name.c_str());
+  }
+  return {};
+}
+
+os_error lock_directory(int handle) {
+  HANDLE m = g_directory_locks[handle];
+  if (m == nullptr || WaitForSingleObject(m, INFINITE) == WAIT_FAILED) return win_fault(fault::unsupported);
+  return {};
+}
+
+os_error flush_directory(int) { return {}; }
+
+void close_directory(int handle) {
+  if (HANDLE m = g_directory_locks[handle]; m != nullptr) {
+    ReleaseMutex(m);
+    CloseHandle(m);
+  }
+  g_directory_locks[handle] = nullptr;
+}
+
+// The names in `dir` that ReplaceFile's own temporary files have (Wine
+// makes one for each attempt and leaves it when the attempt fails).
+std::vector<std::wstring> replace_leftovers(const std::wstring& dir) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE f = FindFirstFileW((dir + L"rf*.tmp").c_str(), &found);
+  if (f == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.emplace_back(found.cFileName);
+  } while (FindNextFileW(f, &found));
+  FindClose(f);
+  return names;
+}
+
+// The failure of a rename onto the target, as the transaction treats it.
+fault rename_fault(DWORD error, const std::wstring& temp) {
+  // A name that another program is making or removing this moment (Wine
+  // says "not found" while it goes): tried again, as a held file is.
+  if (error == ERROR_FILE_NOT_FOUND && GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES) return fault::held;
+  if (held_by_another_program(error)) return fault::held;
+  return bad_name(error) ? fault::refused : fault::failed;
+}
+
+// ReplaceFile, the attributes a player sets (hidden, system) kept with
+// the name whether or not it carries them (Wine's does not), and any
+// temporary file of its own that a failed attempt left removed.
+os_error replace_file(const std::wstring& from, const std::wstring& to, const wchar_t* aside) {
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  const DWORD before = GetFileAttributesW(to.c_str());
+  const DWORD kept = before == INVALID_FILE_ATTRIBUTES ? 0 : before & kKept;
+  const std::wstring dir = to.substr(0, to.find_last_of(L'\\') + 1);
+  const std::vector<std::wstring> earlier = replace_leftovers(dir);
+  if (!ReplaceFileW(to.c_str(), from.c_str(), aside, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    const DWORD error = GetLastError();
+    for (const std::wstring& name : replace_leftovers(dir)) {
+      bool seen = false;
+      for (const std::wstring& e : earlier) seen = seen || e == name;
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      const std::wstring path = dir + name;
+      if (!seen && GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
+          data.nFileSizeLow == 0) {
+        DeleteFileW(path.c_str());
+      }
     }
-    written += n;
+    return windows_error(error, rename_fault(error, from));
   }
-  *end = written;
-  return os_status::ok;
-}
-
-bool os_output_write(os_output& out, int64_t offset, const void* data, size_t size) {
-  if (_lseeki64(out.fd, offset, SEEK_SET) < 0 || !write_all(out.fd, static_cast<const char*>(data), size)) {
-    out.error = errno;
-    return false;
+  const DWORD now = GetFileAttributesW(to.c_str());
+  if (kept != 0 && now != INVALID_FILE_ATTRIBUTES && (now & kept) != kept &&
+      !SetFileAttributesW(to.c_str(), now | kept)) {
+    return win_fault(fault::failed);
   }
-  return true;
-}
-
-// A name beside `target` for the old file a publish keeps aside.
-static std::wstring aside_name(const std::wstring& target) {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  uint64_t bits = random_bits();
-  std::wstring name = target.substr(0, target.find_last_of(L'\\') + 1) + L".zelvik-";
-  for (int i = 0; i < 6; ++i, bits /= 62) name += static_cast<wchar_t>(kLetters[bits % 62]);
-  return name;
+  return {};
 }
 
 // Gives the finished file a name that nothing holds: a second link made
@@ -458,155 +504,164 @@ static std::wstring aside_name(const std::wstring& target) {
 // temporary name removed. Where the file system has no links (FAT), a move
 // that reaches the disk before it returns. A name that cannot be made (over
 // 255 bytes where names are stored as UTF-8, under Wine) is refused.
-static os_status publish_new_name(const std::wstring& temp, const std::wstring& target) {
+os_error publish_new(const std::string& from, const std::string& to) {
+  const std::wstring temp = widen(from), target = widen(to);
   if (CreateHardLinkW(target.c_str(), temp.c_str(), nullptr)) {
-    if (DeleteFileW(temp.c_str())) return os_status::ok;
-    const DWORD error = GetLastError();
+    if (DeleteFileW(temp.c_str())) return {};
+    const os_error e = win_fault(fault::failed);
     DeleteFileW(target.c_str());  // two names for one file: take back the new one
-    SetLastError(error);
-    return os_status::write_failed;
+    return e;
   }
-  DWORD error = GetLastError();
+  const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
     if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      SetLastError(ERROR_CANT_RESOLVE_FILENAME);
-      return os_status::cannot_create;  // a link to nowhere
+      return windows_error(ERROR_CANT_RESOLVE_FILENAME, fault::refused);  // a link to nowhere
     }
-    SetLastError(error);
-    return os_status::exists;
+    return windows_error(error, fault::exists);
   }
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-      error == ERROR_FILENAME_EXCED_RANGE) {
-    SetLastError(error);
-    return os_status::cannot_create;
-  }
-  if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return os_status::ok;
-  error = GetLastError();
-  SetLastError(error);
-  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? os_status::exists : os_status::write_failed;
+  if (bad_name(error)) return windows_error(error, fault::refused);
+  if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+  const DWORD moved = GetLastError();
+  return windows_error(moved, moved == ERROR_ALREADY_EXISTS || moved == ERROR_FILE_EXISTS ? fault::exists
+                                                                                         : rename_fault(moved, temp));
 }
 
-os_status os_output_publish(os_output& out, bool replace, bool keep_undo) {
-  if (!FlushFileBuffers(handle_of(out.fd))) return failed(out, os_status::write_failed, GetLastError());
-  const int fd = out.fd;
-  out.fd = -1;
-  if (_close(fd) != 0) return failed(out, os_status::write_failed, ERROR_WRITE_FAULT);
-  const std::wstring temp = widen(out.temp_path), target = widen(out.target);
-  DWORD error = 0;
-  for (DWORD delay : kRetryDelaysMs) {
-    Sleep(delay);
-    const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (exists && !replace) return failed(out, os_status::exists, ERROR_FILE_EXISTS);
-    // ReplaceFile gives the new file the old one's attributes and access
-    // rights, and keeps the old file aside when a publish may be undone.
-    const std::wstring aside = exists && keep_undo ? aside_name(target) : L"";
-    // The attributes a player sets (hidden, system) stay with the name,
-    // whether or not ReplaceFile carries them (Wine's does not).
-    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    const DWORD kept = exists ? GetFileAttributesW(target.c_str()) & kKept : 0;
-    // Taken back on interruption while the publish can be undone: the old
-    // file moved back (the entry taken first), or the new name removed (the
-    // entry taken once the name is ours, so that it never removes a file
-    // another program put there).
-    int undo_slot = keep_undo && exists ? cleanup_take(aside, target) : -1;
-    if (keep_undo && exists && undo_slot < 0) return failed(out, os_status::write_failed, ERROR_FILENAME_EXCED_RANGE);
-    bool done;
-    if (exists) {
-      done = ReplaceFileW(target.c_str(), temp.c_str(), aside.empty() ? nullptr : aside.c_str(),
-                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-    } else {
-      const os_status st = publish_new_name(temp, target);
-      if (st == os_status::exists && replace) continue;  // made meanwhile: replaced next time round
-      if (st != os_status::ok) return failed(out, st, GetLastError());
-      if (keep_undo) undo_slot = cleanup_take(target);
-      done = true;
-    }
-    if (!done) cleanup_release(undo_slot);
-    if (done) {
-      cleanup_release(out.cleanup_slot);
-      out.cleanup_slot = -1;
-      out.temp_path.clear();
-      const DWORD now = GetFileAttributesW(target.c_str());
-      if (kept != 0 && now != INVALID_FILE_ATTRIBUTES && (now & kept) != kept &&
-          !SetFileAttributesW(target.c_str(), now | kept)) {
-        return failed(out, os_status::write_failed, GetLastError());
-      }
-      if (keep_undo) {
-        out.old_copy = narrow(aside);
-        out.undo_slot = undo_slot;
-      }
-      return os_status::ok;
-    }
-    error = GetLastError();
-    // A name that another program is making or removing this moment (Wine
-    // says "not found" while it goes): tried again, as a held file is.
-    if (error == ERROR_FILE_NOT_FOUND && GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-    if (!held_by_another_program(error)) break;
-  }
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-      error == ERROR_FILENAME_EXCED_RANGE) {
-    return failed(out, os_status::cannot_create, error);
-  }
-  return failed(out, os_status::write_failed, error);
+// Over an existing file, ReplaceFile; onto a new name, the publish of a
+// new name, and when a file is made there meanwhile, an attempt again
+// (which replaces it).
+os_error replace(const std::string& from, const std::string& to) {
+  const std::wstring temp = widen(from), target = widen(to);
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return replace_file(temp, target, nullptr);
+  os_error e = publish_new(from, to);
+  if (e.kind == fault::exists) e.kind = fault::held;
+  return e;
 }
 
-bool os_output_undo(os_output& out) {
-  if (out.undo_slot < 0) return true;
-  const std::wstring target = widen(out.target);
-  const bool ok = out.old_copy.empty()
-                      ? DeleteFileW(target.c_str()) != 0
-                      : MoveFileExW(widen(out.old_copy).c_str(), target.c_str(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  cleanup_release(out.undo_slot);
-  out.undo_slot = -1;
-  out.old_copy.clear();
-  return ok;
+os_error replace_keeping_old(const std::string& from, const std::string& to, const std::string& aside) {
+  const std::wstring kept = widen(aside);
+  return replace_file(widen(from), widen(to), kept.c_str());
 }
 
-os_status os_output_settle(os_output* const* outs, size_t count) {
-  // From here an interruption puts nothing back but removes the kept old
-  // files.
-  for (size_t i = 0; i < count; ++i) {
-    if (outs[i]->undo_slot < 0) continue;
-    if (outs[i]->old_copy.empty()) {
-      cleanup_release(outs[i]->undo_slot);  // the entry would remove the new file
-      outs[i]->undo_slot = -1;
-    } else {
-      g_cleanup[outs[i]->undo_slot].restore[0] = L'\0';
-    }
+os_error move_back(const char* aside, const char* to) {
+  if (!MoveFileExW(widen(aside).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return win_fault(fault::failed);
   }
-  os_status status = os_status::ok;
-  for (size_t i = 0; i < count; ++i) {
-    os_output& out = *outs[i];
-    if (out.old_copy.empty()) continue;
-    const bool removed = DeleteFileW(widen(out.old_copy).c_str()) != 0;
-    const DWORD error = GetLastError();
-    cleanup_release(out.undo_slot);
-    out.undo_slot = -1;
-    out.old_copy.clear();
-    if (!removed && status == os_status::ok) status = failed(out, os_status::write_failed, error);
-  }
-  return status;
+  return {};
 }
 
-std::string os_error_text(int error) {
-  wchar_t text[512];
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           static_cast<DWORD>(error), MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, 512, nullptr);
-  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L'.')) --n;
-  return n > 0 ? narrow(std::wstring(text, n)) : "error " + std::to_string(error);
+os_error remove_file(const char* path) {
+  if (!DeleteFileW(widen(path).c_str())) return win_fault(fault::failed);
+  return {};
 }
+
+uint64_t random_bits() {
+  static uint64_t counter = 0;
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  uint64_t x = static_cast<uint64_t>(now.QuadPart) ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 40) ^
+               (++counter * 0x9E3779B97F4A7C15u);
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdu;
+  x ^= x >> 33;
+  return x;
+}
+
+std::vector<std::string> list_directory(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE f = FindFirstFileW((full_path(dir) + L"\\*").c_str(), &found);
+  if (f == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(narrow(found.cFileName));
+  } while (FindNextFileW(f, &found));
+  FindClose(f);
+  return names;
+}
+
+// A leftover is removed only when it has not been written for a minute (a
+// build closes its file a moment before it publishes it) and no program
+// has it open (it is opened with no sharing at all). Its age is read
+// first, without opening it, so that a running build never meets the
+// exclusive open.
+bool remove_if_unused(const std::string& path) {
+  const std::wstring wide = widen(path);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return false;
+  }
+  FILETIME now_time;
+  GetSystemTimeAsFileTime(&now_time);
+  const uint64_t written =
+      (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  const uint64_t now = (static_cast<uint64_t>(now_time.dwHighDateTime) << 32) | now_time.dwLowDateTime;
+  constexpr uint64_t kMinute = 60ull * 10000000ull;  // in 100 ns
+  if (now < written + kMinute) return false;
+  HANDLE h = CreateFileW(wide.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FILE_DISPOSITION_INFO gone = {TRUE};
+  const bool removed = SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone) != 0;
+  CloseHandle(h);
+  return removed;
+}
+
+void sleep_ms(unsigned ms) { Sleep(ms); }
+
+constexpr os_primitives kWindows = {
+    .resolve = resolve,
+    .create_exclusive = create_exclusive,
+    .write = write_at,
+    .copy_attributes = copy_attributes,
+    .flush = flush,
+    .close = close_file,
+    .close_before_publish = true,
+    .open_directory = open_directory,
+    .lock_directory = lock_directory,
+    .flush_directory = flush_directory,
+    .close_directory = close_directory,
+    .replace = replace,
+    .replace_keeping_old = replace_keeping_old,
+    .publish_new = publish_new,
+    .move_back = move_back,
+    .remove = remove_file,
+    .identity = os_file_id,
+    .random_bits = random_bits,
+    .hold_interrupts = hold_interrupts,
+    .release_interrupts = release_interrupts,
+    .list_directory = list_directory,
+    .remove_if_unused = remove_if_unused,
+    .sleep_ms = sleep_ms,
+};
+
+}  // namespace
+
+const os_primitives& os_system_primitives() { return kWindows; }
+
+// --- Copies into an output -----------------------------------------------
 
 // (ReFS can clone blocks too, but not the file systems players keep their
 // games on: the copy is a block copy.)
 bool os_output_clone(os_output&, int) { return false; }
 
-void os_output_abandon(os_output& out) {
-  os_output_undo(out);
-  if (out.fd >= 0) _close(out.fd);
-  out.fd = -1;
-  if (!out.temp_path.empty()) DeleteFileW(widen(out.temp_path).c_str());
-  out.temp_path.clear();
-  cleanup_release(out.cleanup_slot);
-  out.cleanup_slot = -1;
+os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end) {
+  // A block copy into the open file, after its patched head: the file is
+  // written start to end, which a system copy of the whole template onto
+  // the path (CopyFile) would not allow.
+  static char block[256 * 1024];
+  int64_t written = at;
+  for (;;) {
+    const int n = _read(from, block, sizeof block);
+    if (n < 0) {
+      out.error = windows_error(GetLastError(), fault::failed);
+      return os_status::read_failed;
+    }
+    if (n == 0) break;
+    if (os_error e = write_at(out.fd, written, block, static_cast<size_t>(n)); !e.ok()) {
+      out.error = e;
+      return os_status::write_failed;
+    }
+    written += n;
+  }
+  *end = written;
+  return os_status::ok;
 }

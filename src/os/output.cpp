@@ -1,0 +1,264 @@
+#include "output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "cleanup.h"
+#include "platform.h"
+#include "primitives.h"
+
+namespace {
+
+const os_primitives* g_table = nullptr;
+
+// Set once a commit has put its outputs in place: the interruptions it
+// holds are let go when the next output is begun.
+int g_holds_after_commit = 0;
+
+constexpr char kTempPrefix[] = ".zelvik-";
+constexpr size_t kTempLetters = 6;
+constexpr char kEarlierPrefix[] = ".zelvik-earlier-";
+
+std::string random_letters(const os_primitives& p) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  uint64_t bits = p.random_bits();
+  std::string s;
+  for (size_t i = 0; i < kTempLetters; ++i, bits /= 62) s += kLetters[bits % 62];
+  return s;
+}
+
+// The path of `target` up to its name: where files beside it are made.
+std::string beside(const std::string& target) {
+  return target.substr(0, target.size() - os_base_name(target).size());
+}
+
+// A name a temporary file of this program has: the prefix and six letters
+// or digits. (The earlier files kept aside have a longer name.)
+bool is_temporary_name(const std::string& name) {
+  const size_t prefix = sizeof kTempPrefix - 1;
+  if (name.size() != prefix + kTempLetters || name.compare(0, prefix, kTempPrefix) != 0) return false;
+  return std::all_of(name.begin() + prefix, name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+os_status status_of(const os_error& e) {
+  switch (e.kind) {
+    case fault::none:
+      return os_status::ok;
+    case fault::exists:
+      return os_status::exists;
+    case fault::refused:
+      return os_status::cannot_create;
+    default:
+      return os_status::write_failed;
+  }
+}
+
+os_status fail(os_output& out, const os_error& e) {
+  out.error = e;
+  return status_of(e);
+}
+
+// A directory the commit flushes, opened before any output is published.
+struct open_directory {
+  std::string path;
+  file_id id;
+  int handle = -1;
+};
+
+// Another program holding a file for a moment (an emulator, a virus
+// scanner, on Windows) usually lets go soon: a publish is tried again for
+// a short while, as Git for Windows does, before giving up.
+constexpr unsigned kRetryDelaysMs[] = {0, 10, 20, 50, 100, 200, 400, 800};
+
+os_error publish_one(const os_primitives& p, os_output& o, bool replace, bool keep) {
+  os_error e;
+  for (unsigned delay : kRetryDelaysMs) {
+    if (delay != 0) p.sleep_ms(delay);
+    if (o.existed && keep) {
+      o.aside = beside(o.target) + kEarlierPrefix + random_letters(p);
+      e = p.replace_keeping_old(o.temp_path, o.target, o.aside);
+      if (!e.ok()) o.aside.clear();
+    } else if (o.existed || replace) {
+      e = p.replace(o.temp_path, o.target);
+    } else {
+      e = p.publish_new(o.temp_path, o.target);
+    }
+    if (e.kind != fault::held) break;
+  }
+  return e;
+}
+
+// Takes back a publish: the earlier file back at the target, or the name
+// the publish made removed. What cannot be taken back is said in the
+// output (`is_new`, `earlier`).
+void undo(const os_primitives& p, os_output& o) {
+  const os_error e = o.aside.empty() ? p.remove(o.target.c_str()) : p.move_back(o.aside.c_str(), o.target.c_str());
+  o.is_new = !e.ok();
+  if (!e.ok()) o.earlier = o.aside;
+  o.aside.clear();
+}
+
+}  // namespace
+
+const os_primitives& os_primitives_in_use() { return g_table != nullptr ? *g_table : os_system_primitives(); }
+void os_use_primitives(const os_primitives* table) {
+  g_table = table;
+  g_holds_after_commit = 0;
+}
+
+os_status os_output_begin(os_output& out, const std::string& path) {
+  const os_primitives& p = os_primitives_in_use();
+  // The run goes on to another build: an interruption from here on
+  // changes nothing that the earlier one put in place.
+  for (; g_holds_after_commit > 0; --g_holds_after_commit) p.release_interrupts();
+  bool exists = false;
+  std::string target;
+  if (os_error e = p.resolve(path, &target, &exists); !e.ok()) return fail(out, e);
+  out.target = target;
+  const std::string dir = beside(target);
+  for (const std::string& name : p.list_directory(os_directory_of(target))) {
+    if (is_temporary_name(name)) p.remove_if_unused(dir + name);
+  }
+  os_error e = posix_error(EEXIST, fault::refused);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = dir + kTempPrefix + random_letters(p);
+    // The entry and the file are made together, so that an interruption
+    // never removes a file of that name that another program made.
+    p.hold_interrupts();
+    out.cleanup_slot = cleanup_take(temp);
+    if (out.cleanup_slot < 0) {
+      p.release_interrupts();
+      return fail(out, posix_error(ENAMETOOLONG, fault::refused));
+    }
+    e = p.create_exclusive(temp, &out.fd);
+    if (e.ok()) out.temp_path = temp;
+    if (!e.ok()) {
+      cleanup_release(out.cleanup_slot);
+      out.cleanup_slot = -1;
+    }
+    p.release_interrupts();
+    if (e.ok()) return os_status::ok;
+    if (e.kind != fault::exists) break;
+  }
+  if (e.kind == fault::exists) e.kind = fault::refused;
+  return fail(out, e);
+}
+
+bool os_output_write(os_output& out, int64_t offset, const void* data, size_t size) {
+  const os_error e = os_primitives_in_use().write(out.fd, offset, data, size);
+  if (!e.ok()) out.error = e;
+  return e.ok();
+}
+
+os_status os_outputs_commit(os_output* const* outs, size_t count, bool replace, size_t* failed) {
+  const os_primitives& p = os_primitives_in_use();
+  const bool keep = count > 1;  // an output may have to go back when a later one fails
+  for (size_t i = 0; i < count; ++i) outs[i]->is_new = false;
+  // Every new file is complete and on the device before any is published.
+  for (size_t i = 0; i < count; ++i) {
+    os_output& o = *outs[i];
+    *failed = i;
+    os_error e = p.copy_attributes(o.fd, o.target, &o.existed);
+    if (e.ok() && o.existed && !replace) e = posix_error(EEXIST, fault::exists);
+    if (e.ok()) e = p.flush(o.fd);
+    if (e.ok() && p.close_before_publish) {
+      const int fd = o.fd;
+      o.fd = -1;
+      e = p.close(fd);
+    }
+    if (!e.ok()) return fail(o, e);
+  }
+  // Each directory once, opened (and locked against another run onto the
+  // same outputs) before anything is published, in one order for every
+  // run, so that two runs never wait for each other.
+  std::vector<open_directory> dirs;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string path = os_directory_of(outs[i]->target);
+    const file_id id = p.identity(path);
+    const bool seen = std::any_of(dirs.begin(), dirs.end(), [&](const open_directory& d) {
+      return same_file(d.id, id) || d.path == path;
+    });
+    if (!seen) dirs.push_back({path, id, -1});
+  }
+  std::sort(dirs.begin(), dirs.end(), [](const open_directory& a, const open_directory& b) {
+    return a.id.device != b.id.device ? a.id.device < b.id.device : a.id.inode < b.id.inode;
+  });
+  auto close_dirs = [&] {
+    for (open_directory& d : dirs) {
+      if (d.handle >= 0) p.close_directory(d.handle);
+    }
+  };
+  for (open_directory& d : dirs) {
+    if (os_error e = p.open_directory(d.path, &d.handle); !e.ok()) {
+      d.handle = -1;
+      close_dirs();
+      for (size_t i = 0; i < count; ++i) {
+        if (os_directory_of(outs[i]->target) == d.path) *failed = i;
+      }
+      return fail(*outs[*failed], e);
+    }
+    // Where locks cannot be had, runs go on unlocked; a directory whose
+    // identity is unknown is not locked, as it may be another's twin.
+    if (d.id.valid) p.lock_directory(d.handle);
+  }
+
+  p.hold_interrupts();
+  for (size_t i = 0; i < count; ++i) {
+    os_output& o = *outs[i];
+    const os_error e = publish_one(p, o, replace, keep);
+    if (!e.ok()) {
+      for (size_t j = i; j-- > 0;) undo(p, *outs[j]);
+      for (const open_directory& d : dirs) p.flush_directory(d.handle);
+      close_dirs();
+      p.release_interrupts();
+      *failed = i;
+      return fail(o, e);
+    }
+    o.is_new = true;
+  }
+  // Every output is in place: the run completes as a success, whatever
+  // comes now, and an interruption waits until the next output is begun.
+  ++g_holds_after_commit;
+  for (size_t i = 0; i < count; ++i) {
+    os_output& o = *outs[i];
+    cleanup_release(o.cleanup_slot);
+    o.cleanup_slot = -1;
+    o.temp_path.clear();
+    if (o.fd >= 0) p.close(o.fd);
+    o.fd = -1;
+  }
+  // A kept file whose removal fails is tried once more; one that still
+  // cannot go stays, under a name that says what it is, and the outputs
+  // stand all the same.
+  for (size_t i = 0; i < count; ++i) {
+    const char* aside = outs[i]->aside.c_str();
+    if (!outs[i]->aside.empty() && !p.remove(aside).ok()) p.remove(aside);
+    outs[i]->aside.clear();
+  }
+  os_status status = os_status::ok;
+  for (const open_directory& d : dirs) {
+    if (os_error e = p.flush_directory(d.handle); !e.ok() && status == os_status::ok) {
+      for (size_t i = 0; i < count; ++i) {
+        if (os_directory_of(outs[i]->target) == d.path) *failed = i;
+      }
+      status = fail(*outs[*failed], e);
+    }
+  }
+  close_dirs();
+  return status;
+}
+
+void os_output_abandon(os_output& out) {
+  const os_primitives& p = os_primitives_in_use();
+  p.hold_interrupts();
+  if (out.fd >= 0) p.close(out.fd);
+  out.fd = -1;
+  if (!out.temp_path.empty()) p.remove(out.temp_path.c_str());
+  out.temp_path.clear();
+  cleanup_release(out.cleanup_slot);
+  out.cleanup_slot = -1;
+  p.release_interrupts();
+}

@@ -1,0 +1,73 @@
+// The output transaction, written once for every system over the table of
+// primitives.h: each output is built as a temporary file beside the file
+// it replaces (named .zelvik-XXXXXX, locked while it is open, removed on
+// failure and on interruption), and a commit puts every output of a run in
+// place, all or nothing. A commit first gives each new file what the file
+// it replaces has and flushes it, opens and locks each directory, then,
+// with interruptions held, publishes the outputs one by one, keeping each
+// earlier file aside (as .zelvik-earlier-XXXXXX) while a later one may
+// still fail, and puts them back if one does. Once every output is in
+// place the run completes: interruptions stay held until the next output
+// is begun (or the process ends), the kept files go and each directory is
+// flushed once. A new output first removes what killed runs left beside
+// it: temporary files that no running program holds.
+#ifndef ZELVIK_OUTPUT_H_
+#define ZELVIK_OUTPUT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "os_error.h"
+
+enum class os_status {
+  ok,
+  cannot_create,  // the path cannot take the file
+  exists,         // publishing without replacing found a file there
+  read_failed,    // the source of a copy could not be read
+  write_failed,   // a write, flush or rename failed
+};
+
+struct os_output {
+  std::string target;     // the file published: the path, or what it links to
+  std::string temp_path;  // the temporary file, while it exists
+  int fd = -1;
+  int cleanup_slot = -1;  // its entry in the interruption cleanup
+  os_error error;         // why it failed, from the call that failed
+  bool existed = false;   // a file stood at the target when the commit began
+  // After a commit: whether the new file stands at the target, and, when
+  // the earlier file could not be put back, where it is now.
+  bool is_new = false;
+  std::string earlier;
+  std::string aside;  // the earlier file, kept while the commit may be undone
+};
+
+// Checks that `path` can take a new file, removes the leftovers of killed
+// runs in its directory and creates the temporary file.
+os_status os_output_begin(os_output& out, const std::string& path);
+
+// Makes the output, still empty, a copy of the whole of `from` by
+// reference, where the file system can (btrfs, XFS). False where it
+// cannot; nothing changed then. (A primitive of each system.)
+bool os_output_clone(os_output& out, int from);
+
+// Copies the rest of `from` (an input descriptor, from where it stands)
+// into the output at `at`; the output's size afterwards goes to `end`.
+// (A primitive of each system.)
+os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end);
+
+// Writes `size` bytes at `offset`; false with out.error on a failure.
+bool os_output_write(os_output& out, int64_t offset, const void* data, size_t size);
+
+// Puts the `count` outputs in place, all or nothing; without `replace` an
+// existing file is left alone and `exists` returned. On a failure
+// `*failed` is the output that failed (its `error` says why), and every
+// output is as it was, but for those whose `is_new` says otherwise (an
+// undo that failed). After a failure of a directory's flush alone the new
+// files stand (all `is_new`).
+os_status os_outputs_commit(os_output* const* outs, size_t count, bool replace, size_t* failed);
+
+// Closes and removes the temporary file, if any.
+void os_output_abandon(os_output& out);
+
+#endif  // ZELVIK_OUTPUT_H_

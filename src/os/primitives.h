@@ -1,0 +1,77 @@
+// The calls to the system that the output transaction (output.cpp) is
+// written over: one table, filled once per system in platform_posix.cpp and
+// platform_windows.cpp, and by the tests with a fake that fails or
+// interrupts any call they choose. Each call does one thing and reports
+// its failure as an os_error; the order of the calls, the cleanup entries
+// and the undo are the transaction's alone. Handles are integers: a file
+// descriptor, or on Windows a descriptor of the C runtime over a handle.
+// `remove` and `move_back` take C strings and are safe in a signal handler
+// (on POSIX an unlink or a rename, nothing else), since the interruption
+// cleanup calls them.
+#ifndef ZELVIK_PRIMITIVES_H_
+#define ZELVIK_PRIMITIVES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "os_error.h"
+#include "platform.h"
+
+struct os_primitives {
+  // The file an output at `path` replaces (a link followed to its file),
+  // and whether one stands there; refuses a path that cannot take a
+  // regular file (a directory, a device, a FIFO, a write-protected file).
+  os_error (*resolve)(const std::string& path, std::string* target, bool* exists);
+  // A new, empty file at `path` (fault::exists when something stands
+  // there), locked for as long as it is open, so that no other run takes
+  // it for a leftover.
+  os_error (*create_exclusive)(const std::string& path, int* handle);
+  os_error (*write)(int handle, int64_t offset, const void* data, size_t size);
+  // Gives the new file what the file at `target` has (owner, group,
+  // permission bits, attributes) or, when none stands there, what a new
+  // file gets; `exists` says which.
+  os_error (*copy_attributes)(int handle, const std::string& target, bool* exists);
+  os_error (*flush)(int handle);
+  os_error (*close)(int handle);
+  // Whether a new file is closed before it is published (Windows renames
+  // only closed files), or after, its lock held until then (POSIX).
+  bool close_before_publish;
+  // A directory, open for its flush and its lock.
+  os_error (*open_directory)(const std::string& dir, int* handle);
+  // Waits until no other run of these tools publishes into the directory.
+  os_error (*lock_directory)(int handle);
+  os_error (*flush_directory)(int handle);
+  void (*close_directory)(int handle);
+  // Renames `from` onto `to`, replacing what stands there.
+  os_error (*replace)(const std::string& from, const std::string& to);
+  // The same, keeping what stood at `to` as `aside`.
+  os_error (*replace_keeping_old)(const std::string& from, const std::string& to, const std::string& aside);
+  // Gives `from` the name `to` only where nothing stands (fault::exists).
+  os_error (*publish_new)(const std::string& from, const std::string& to);
+  // Puts `aside` back over `to` (undo of replace_keeping_old).
+  os_error (*move_back)(const char* aside, const char* to);
+  os_error (*remove)(const char* path);
+  file_id (*identity)(const std::string& path);
+  uint64_t (*random_bits)();
+  // While held, an interruption waits: a signal stays pending, a Ctrl-C
+  // handler waits for the release. Holds nest.
+  void (*hold_interrupts)();
+  void (*release_interrupts)();
+  // The names in a directory (empty when it cannot be read).
+  std::vector<std::string> (*list_directory)(const std::string& dir);
+  // Removes the file at `path` if no running program has it open (its
+  // lock can be taken); false when it is in use or cannot be removed.
+  bool (*remove_if_unused)(const std::string& path);
+  void (*sleep_ms)(unsigned ms);
+};
+
+// The system's table.
+const os_primitives& os_system_primitives();
+
+// The table the transaction uses: the system's, unless a test put its own.
+const os_primitives& os_primitives_in_use();
+void os_use_primitives(const os_primitives* table);  // nullptr: the system's
+
+#endif  // ZELVIK_PRIMITIVES_H_
