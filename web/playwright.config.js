@@ -31,6 +31,10 @@ export default defineConfig({
     acceptDownloads: true,
     launchOptions: {
       executablePath: findChromium(),
+      // Chromium names a download by the locale's character set: without a
+      // UTF-8 locale (env -i, a bare CI runner) "Quête.pat" becomes
+      // "download". The tests run in one locale wherever they start.
+      env: { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' },
       args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
         '--disable-component-update', '--disable-sync'],
     },

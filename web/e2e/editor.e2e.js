@@ -1,99 +1,17 @@
 // The editor as a player uses it: the one file copied alone into an empty
 // folder and opened from file:// in Chromium, driven through its
 // accessible names only, every result compared with the native zelvik.
-// Needs the web build (ZELVIK_EDITOR, default ../build-web/zelvik-editor.html)
-// and the native one (ZELVIK_BINARY, ZELVIK_DUMP_BINARY, default ../build/).
+// The helpers and what they need are in helpers.js.
 import { test, expect } from '@playwright/test';
 import AxeBuilder from '@axe-core/playwright';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { join } from 'node:path';
+import { build, choose, editorFolder, examples, expectMessages, native, openEditor, pattern, save, shots, transcript, zelvik } from './helpers.js';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const editor = resolve(process.env.ZELVIK_EDITOR || join(here, '../../build-web/zelvik-editor.html'));
-const zelvik = resolve(process.env.ZELVIK_BINARY || join(here, '../../build/zelvik'));
-const zelvikDump = resolve(process.env.ZELVIK_DUMP_BINARY || join(here, '../../build/zelvik-dump'));
-const shots = resolve(process.env.ZELVIK_SCREENSHOTS || dirname(editor));
-const examples = join(here, '../../examples');
-
-for (const f of [editor, zelvik, zelvikDump]) {
-  if (!existsSync(f)) throw new Error(`${f} is missing: build the editor and the native programs first (see README)`);
-}
-
-function pattern(size, seed) {
-  const b = Buffer.alloc(size);
-  let x = seed * 2654435761 + 1;
-  for (let i = 0; i < size; i++) {
-    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
-    b[i] = 1 + ((x >>> 16) % 255);
-  }
-  return b;
-}
-
-// zelvik run natively: what it prints (both streams, in order) and the
-// quest file it makes.
-function native(flag, template, sets, details, setName = 'sets.txt', detailsName = 'quest.txt') {
-  const dir = mkdtempSync(join(tmpdir(), 'zelvik-e2e-'));
-  try {
-    mkdirSync(join(dir, 'template'));
-    writeFileSync(join(dir, 'template', flag === '-3' ? 'template.bin' : 'template_mhfu.bin'), template);
-    writeFileSync(join(dir, setName), sets);
-    writeFileSync(join(dir, detailsName), details);
-    const run = spawnSync('/bin/sh', ['-c', `"$0" ${flag} quest.pat "$1" "$2" 2>&1`, zelvik, setName, detailsName], { cwd: dir });
-    const out = join(dir, 'quest.pat');
-    return { out: run.stdout.toString('utf8'), quest: existsSync(out) ? readFileSync(out) : null };
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
-
-let folder;
-test.beforeAll(() => {
-  folder = mkdtempSync(join(tmpdir(), 'zelvik-editor-'));
-  copyFileSync(editor, join(folder, 'zelvik-editor.html'));
-});
-test.afterAll(() => rmSync(folder, { recursive: true, force: true }));
-
-// Opens the editor, counting every request it makes past its own file.
-async function open(page) {
-  const requests = [];
-  const errors = [];
-  page.on('request', (r) => requests.push(r.url()));
-  page.on('pageerror', (e) => errors.push(e.message));
-  const url = pathToFileURL(join(folder, 'zelvik-editor.html')).href;
-  await page.goto(url);
-  await expect(page.locator('body[data-ready=true]')).toHaveCount(1);
-  return { requests: () => requests.filter((u) => u !== url), errors };
-}
-
-const file = (name, bytes) => ({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) });
-
-async function choose(page, label, name, bytes) {
-  await page.getByLabel(label, { exact: true }).setInputFiles(file(name, bytes));
-}
-
-async function build(page) {
-  const download = page.waitForEvent('download');
-  await page.getByRole('button', { name: 'Build', exact: true }).click();
-  const d = await download;
-  return { name: d.suggestedFilename(), bytes: readFileSync(await d.path()) };
-}
-
-async function save(page, button) {
-  const download = page.waitForEvent('download');
-  await page.getByRole('button', { name: button, exact: true }).click();
-  const d = await download;
-  return { name: d.suggestedFilename(), bytes: readFileSync(await d.path()) };
-}
-
-const transcript = (page) => page.getByRole('region', { name: 'Messages' }).locator('pre');
-
-// The messages of the last run, exactly as zelvik prints them.
-async function expectMessages(page, text, what = '') {
-  await expect.poll(() => transcript(page).textContent(), { message: what }).toBe(text);
-}
+const place = editorFolder(test);
+const open = (page) => openEditor(page, place.folder);
 
 test('forms, then Build, give what zelvik builds from the saved texts, both games', async ({ page }) => {
   const { errors } = await open(page);
@@ -190,8 +108,8 @@ test('bad inputs get a message on the page', async ({ page }) => {
   const big = Buffer.alloc(100 << 20, 'a');
   for (let i = 80; i < big.length; i += 81) big[i] = 10;
   // (Playwright takes a file this large by its path.)
-  writeFileSync(join(folder, 'big.txt'), big);
-  await page.getByLabel('Details file', { exact: true }).setInputFiles(join(folder, 'big.txt'));
+  writeFileSync(join(place.folder, 'big.txt'), big);
+  await page.getByLabel('Details file', { exact: true }).setInputFiles(join(place.folder, 'big.txt'));
   await expect(page.getByRole('status')).toContainText('Details file: big.txt', { timeout: 60000 });
   const quest = await build(page);
   expect(quest.bytes.length).toBe(3000);

@@ -13,7 +13,7 @@
 // and undo(what).
 
 import { fits, gameFor, sizeText, templateWarning } from './game_check.js';
-import { removePair, zeroPast } from './items.js';
+import { removePair, trimZeros, zeroPast } from './items.js';
 import { memoryFileStore } from './kept_files.js';
 import { DEFAULTS, forgetState, loadState, saveState } from './state.js';
 import { loadPending, savePending } from './storage.js';
@@ -45,6 +45,13 @@ export function createActions({ core, state, view, storage, download, files = me
   const keep = () => saveState(storage, state);
   const gameName = (g = state.game) => state.info.games[g].name;
   const itemsKey = () => state.info.fields.find((f) => f.shape === 'pairs').key;
+  // The records of a quest read back, its trailing zero pairs left to it
+  // as the template.
+  const questRecords = (r) => {
+    const sets = structuredClone(r.sets);
+    for (const slot of sets.slots) trimZeros(slot[itemsKey()]);
+    return { sets, details: r.details };
+  };
   const templateItems = (slot) => (state.templateRecords ? state.templateRecords.sets.slots[slot][itemsKey()] : null);
 
   // The work a step can take back: everything the player made or chose.
@@ -197,7 +204,7 @@ export function createActions({ core, state, view, storage, download, files = me
       }
       remember(`the change of Game to ${gameName(game)}`);
       state.game = game;
-      state.records = { sets: r.sets, details: r.details };
+      state.records = questRecords(r);
       await textFromRecords('sets');
       await textFromRecords('details');
       await checkTemplate();
@@ -205,7 +212,8 @@ export function createActions({ core, state, view, storage, download, files = me
       keep();
       showAll();
       view.transcript(r.lines.join(''), r.english);
-      view.note(`Read ${t.name} again as a quest of ${gameName()}, so that its values stay at their places. Undo takes this back.`, state.templateNote ? 'warn' : false);
+      view.note(`Read ${t.name} again as a quest of ${gameName()}, so that its values stay at their places. Undo takes this back.` +
+        `${state.templateNote ? ` ${state.templateNote}` : ''}`, state.templateNote ? 'warn' : false);
       return;
     }
     state.game = game;
@@ -345,7 +353,7 @@ export function createActions({ core, state, view, storage, download, files = me
     state.templateName = file.name;
     state.templateSize = file.bytes.length;
     state.saveAs = file.name;
-    state.records = { sets: r.sets, details: r.details };
+    state.records = questRecords(r);
     await textFromRecords('sets');
     await textFromRecords('details');
     await checkTemplate();

@@ -45,3 +45,11 @@ export function pairsKept(items, templateItems) {
 export function keepsTemplateItems(items, templateItems) {
   return templateEnd(templateItems) > items.length;
 }
+
+// A quest read back gives all its pairs; those after its last pair that
+// is not zero are left to the template, which is that quest: the quest
+// holds the same zeros, and the forms show fewer rows.
+export function trimZeros(items) {
+  while (items.length > 0 && isZero(items[items.length - 1])) items.pop();
+  return items;
+}

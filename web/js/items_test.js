@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { keepsTemplateItems, pairsKept, removePair, templateEnd, zeroPast } from './items.js';
+import { keepsTemplateItems, pairsKept, removePair, templateEnd, trimZeros, zeroPast } from './items.js';
 
 const pairs = (...ns) => ns.map((n) => ({ id: n, qty: n ? 1 : 0 }));
 
@@ -36,4 +36,10 @@ test('the pairs kept from the template are those past the set\'s, at their place
   assert.equal(keepsTemplateItems(pairs(1), pairs(7, 8, 0)), true);
   assert.equal(keepsTemplateItems(pairs(1, 2), pairs(7, 8, 0)), false);
   assert.equal(keepsTemplateItems(pairs(), null), false);
+});
+
+test('a quest read back leaves its trailing zero pairs to the template', () => {
+  assert.deepEqual(trimZeros(pairs(1, 0, 2, 0, 0)), pairs(1, 0, 2));
+  assert.deepEqual(trimZeros(pairs(0, 0)), []);
+  assert.deepEqual(trimZeros([{ id: 0, qty: 5 }]), [{ id: 0, qty: 5 }]);
 });

@@ -37,36 +37,38 @@ function valueField(actions, field, slot, position, name, number, shown, fail) {
   return { label, input, note };
 }
 
-// The template's pairs as the quest keeps them past the set's own.
-function keptRows(state, field, slot, items) {
+// The template's pairs as the quest keeps them past the set's own, marked,
+// up to the last that is not zero.
+function keptPairs(state, field, slot, items) {
   const template = state.templateRecords ? state.templateRecords.sets.slots[slot][field.key] : null;
   if (!state.template) {
     return [el('p', { class: 'kept-note' }, `Past item ${items.length}, the quest keeps the template's pairs; choose the template to see them.`)];
   }
   if (!keepsTemplateItems(items, template)) return [];
   const kept = pairsKept(items, template);
-  const lastShown = kept.findLastIndex((p) => p.id !== 0 || p.qty !== 0);
-  const rows = kept.slice(0, lastShown + 1).map((p) => el('tr', { class: 'kept' },
-    el('th', { scope: 'row' }, String(p.place + 1)), el('td', {}, String(p.id)), el('td', {}, String(p.qty)), el('td', {}, 'template')));
+  const last = kept.findLastIndex((p) => p.id !== 0 || p.qty !== 0);
+  const first = items.length + 1;
   return [
-    el('p', { class: 'kept-note' }, `Items ${items.length + 1} to ${kept.at(-1).place + 1}: the set writes none, so the quest keeps the template's pairs (marked "template"; the rest are zero).`),
-    el('table', { class: 'pairs kept-pairs' },
-      el('caption', { class: 'visually-hidden' }, `The template's items kept in Set ${slot + 1}`),
-      el('thead', {}, el('tr', {}, el('th', { scope: 'col' }, '#'), el('th', { scope: 'col' }, 'Item'), el('th', { scope: 'col' }, 'Quantity'), el('th', { scope: 'col' }, 'From'))),
-      el('tbody', {}, ...rows)),
+    el('p', { class: 'kept-note', id: `kept-${slot}-note` }, `Items ${first} to ${kept[last].place + 1} are not written by the set, so the quest keeps the template's pairs there (item × quantity):`),
+    el('ol', { class: 'pairs kept-pairs', 'aria-labelledby': `kept-${slot}-note` }, ...kept.slice(0, last + 1).map((p) => el('li', { class: 'kept' },
+      el('span', { class: 'num' }, String(p.place + 1)), el('span', {}, `${p.id} × ${p.qty}`), el('span', { class: 'tag' }, 'template')))),
   ];
 }
 
+// The pairs written, a compact grid of rows: number, item, quantity,
+// Remove; their notes under them.
 function renderItems(state, actions, field, slot, values, fail) {
   const { info } = state;
   const items = state.records.sets.slots[slot][field.key];
   const box = el('div', { class: 'items' });
   box.append(el('h3', {}, `${field.name} (${values.length} of ${info.maxItems})`));
   if (values.length > 0) {
-    const body = el('tbody');
+    const list = el('ol', { class: 'pairs' });
     values.forEach(([idValue, qtyValue], pair) => {
       const item = valueField(actions, field, slot, 2 * pair, 'Item', pair + 1, idValue, fail);
       const qty = valueField(actions, field, slot, 2 * pair + 1, 'Quantity', pair + 1, qtyValue, fail);
+      item.label.classList.add('visually-hidden');
+      qty.label.classList.add('visually-hidden');
       const remove = el('button', {
         type: 'button',
         class: 'remove',
@@ -78,18 +80,12 @@ function renderItems(state, actions, field, slot, values, fail) {
           ($(removeId(slot, pair)) || $(addId(slot)))?.focus();
         }, fail),
       }, '✕');
-      // The labels are the inputs' names; the table's heads say them.
-      item.label.classList.add('visually-hidden');
-      qty.label.classList.add('visually-hidden');
-      body.append(el('tr', {},
-        el('th', { scope: 'row' }, String(pair + 1)),
-        el('td', {}, item.label, item.input, item.note),
-        el('td', {}, qty.label, qty.input, qty.note),
-        el('td', {}, remove)));
+      list.append(el('li', {},
+        el('span', { class: 'num', 'aria-hidden': 'true' }, String(pair + 1)),
+        item.label, item.input, el('span', { 'aria-hidden': 'true' }, '×'), qty.label, qty.input, remove,
+        el('div', { class: 'pair-notes' }, item.note, qty.note)));
     });
-    box.append(el('table', { class: 'pairs' },
-      el('thead', {}, el('tr', {}, el('th', { scope: 'col' }, '#'), el('th', { scope: 'col' }, 'Item'), el('th', { scope: 'col' }, 'Quantity'), el('td', {}))),
-      body));
+    box.append(list);
   }
   const buttons = el('div', { class: 'actions' }, el('button', {
     type: 'button',
@@ -105,7 +101,7 @@ function renderItems(state, actions, field, slot, values, fail) {
       onclick: () => actions.zeroItems(slot).then(() => $(addId(slot))?.focus(), fail),
     }, `Zero the template's items in Set ${slot + 1}`));
   }
-  box.append(...keptRows(state, field, slot, items), buttons);
+  box.append(...keptPairs(state, field, slot, items), buttons);
   return box;
 }
 
