@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { createActions, validQuestName } from './actions.js';
 import { decodeUtf8, encodeUtf8 } from './bytes.js';
 import { fakeCore } from './fake_core.js';
+import { memoryFileStore } from './kept_files.js';
 import { newState } from './state.js';
 
 function memoryStorage() {
@@ -17,7 +18,7 @@ function memoryStorage() {
   };
 }
 
-async function page({ delay = 0, storage = memoryStorage() } = {}) {
+async function page({ delay = 0, storage = memoryStorage(), files = memoryFileStore() } = {}) {
   const core = fakeCore({ delay });
   const info = await core.info();
   const state = newState(info);
@@ -27,15 +28,16 @@ async function page({ delay = 0, storage = memoryStorage() } = {}) {
     texts: (which) => shown.push(`texts ${which}`),
     template: () => shown.push('template'),
     transcript: (text) => shown.push({ transcript: text }),
-    note: (text, warning = false) => shown.push({ note: text, warning }),
+    note: (text, warning = false, offers = []) => shown.push({ note: text, warning, offers }),
+    undo: (what) => shown.push({ undo: what }),
   };
   const downloads = [];
-  const actions = createActions({ core, state, view, storage, download: (bytes, name, type) => downloads.push({ bytes, name, type }) });
+  const actions = createActions({ core, state, view, storage, files, download: (bytes, name, type) => downloads.push({ bytes, name, type }) });
   await actions.init();
   core.calls.length = 0;
   shown.length = 0;
   const last = (key) => shown.filter((s) => typeof s === 'object' && key in s).at(-1)?.[key];
-  return { core, state, actions, shown, downloads, storage, last, calls: (name) => core.calls.filter((c) => c.name === name) };
+  return { core, state, actions, shown, downloads, storage, files, last, calls: (name) => core.calls.filter((c) => c.name === name) };
 }
 
 const file = (name, text) => ({ name, bytes: typeof text === 'string' ? encodeUtf8(text) : text });
@@ -216,4 +218,105 @@ test('saving a text gives the player\'s bytes under its name', async () => {
   await actions.editText('details', typed);
   await actions.saveText('details');
   assert.deepEqual(downloads, [{ bytes: typed, name: 'quest.txt', type: 'text/plain' }]);
+});
+
+test('a quest that fits another game is not opened under the chosen one: the page offers both, and opens under the one taken', async () => {
+  const { state, actions, last } = await page();
+  // 20 bytes: too short for GameU (24), a quest of Game3 (16).
+  await actions.setGame(1);
+  await actions.openQuest(file('Q.pat', new Uint8Array(20).fill(3)));
+  assert.equal(state.template, null);
+  assert.match(last('note'), /^Q\.pat looks like a quest of Game3, not of GameU \(it has 20 bytes, a quest of GameU at least 24 bytes\)/);
+  const offers = last('offers');
+  assert.deepEqual(offers.map((o) => o.label), ['Open as Game3']);
+  await offers[0].run();
+  assert.equal(state.game, 0);
+  assert.equal(state.template.quest, true);
+  assert.equal(state.records.details.etoiles, 3);
+});
+
+test('a change of Game with a quest open reads it again under the new game, and Undo takes it back', async () => {
+  const { state, actions, calls, core } = await page();
+  await actions.openQuest(file('Q.pat', new Uint8Array(30).fill(5)));
+  await actions.editValue('etoiles', 0, 0, '9');
+  core.calls.length = 0;
+  await actions.setGame(1);
+  assert.deepEqual(calls('decode').map((c) => c.args[0]).slice(0, 1), [1]);
+  assert.equal(state.game, 1);
+  assert.equal(state.records.details.etoiles, 5);
+  await actions.undo();
+  assert.equal(state.game, 0);
+  assert.equal(state.records.details.etoiles, 9);
+  // Too short for the new game: the game stays.
+  await actions.openQuest(file('S.pat', new Uint8Array(20).fill(1)));
+  await actions.setGame(1);
+  assert.equal(state.game, 0);
+});
+
+test('Clear all work and a chosen file are taken back by Undo, the newest first', async () => {
+  const { state, actions, last } = await page();
+  await actions.editValue('etoiles', 0, 0, '4');
+  const sets = structuredClone(state.info.blank.sets);
+  sets.found[2] = true;
+  await actions.chooseText('sets', file('s.txt', setsText(sets)));
+  await actions.clear();
+  assert.equal(last('undo'), 'Clear all work');
+  assert.equal(state.records.details.etoiles, 0);
+  await actions.undo();
+  assert.equal(state.records.details.etoiles, 4);
+  assert.equal(state.records.sets.found[2], true);
+  assert.equal(state.texts.sets.name, 's.txt');
+  await actions.undo();
+  assert.equal(state.records.sets.found[2], false);
+  assert.equal(state.texts.sets.name, 'sets.txt');
+  assert.equal(last('undo'), '');
+});
+
+test('the template is kept with the work, so a new page builds at once; one too large is named as not kept', async () => {
+  const storage = memoryStorage();
+  const files = memoryFileStore();
+  const first = await page({ storage, files });
+  await first.actions.chooseTemplate(file('t.bin', Uint8Array.of(1, 2, 3)));
+  const second = await page({ storage, files });
+  assert.deepEqual(second.state.template.bytes, Uint8Array.of(1, 2, 3));
+  assert.ok(await second.actions.build());
+  const refusing = { get: async () => null, put: async () => false, remove: async () => {} };
+  const third = await page({ storage, files: refusing });
+  await third.actions.chooseTemplate(file('huge.bin', Uint8Array.of(1)));
+  assert.equal(third.state.tooLarge.template, 'huge.bin');
+  const fourth = await page({ storage, files: refusing });
+  assert.equal(fourth.state.template, null);
+  assert.equal(fourth.state.notKept.template, 'huge.bin');
+  assert.equal(await fourth.actions.build(), null);
+  assert.match(fourth.last('note'), /^huge\.bin was too large to keep: choose it again/);
+});
+
+test('values typed but not yet taken when the page is left come back on the next', async () => {
+  const storage = memoryStorage();
+  const first = await page({ storage, delay: 20 });
+  const late = first.actions.editValue('etoiles', 0, 0, '8');
+  first.actions.keepNow({ details: first.state.texts.details.bytes });
+  // The page is gone before the core answers: what it kept is all there is.
+  const left = memoryStorage();
+  for (const [k, v] of storage.items) left.items.set(k, v);
+  await late;
+  const second = await page({ storage: left });
+  assert.equal(second.state.records.details.etoiles, 8);
+  assert.equal(left.items.has('zelvik-editor-pending'), false);
+});
+
+test('removing a pair where the template holds one writes a zero pair there; zeroing writes zeros up to the template\'s last', async () => {
+  const { state, actions } = await page();
+  state.template = { name: 't', bytes: new Uint8Array(16), quest: false };
+  const template = structuredClone(state.info.blank.sets);
+  template.slots[0].objets = [{ id: 1, qty: 1 }, { id: 2, qty: 2 }, { id: 3, qty: 3 }, { id: 4, qty: 0 }, { id: 0, qty: 0 }];
+  state.templateRecords = { sets: template, details: state.records.details };
+  state.records.sets.slots[0].objets = [{ id: 7, qty: 1 }, { id: 8, qty: 1 }];
+  await actions.removeItem(0, 0);
+  assert.deepEqual(state.records.sets.slots[0].objets, [{ id: 8, qty: 1 }, { id: 0, qty: 0 }]);
+  await actions.zeroItems(0);
+  assert.equal(state.records.sets.slots[0].objets.length, 4);
+  await actions.zeroSlot(3);
+  assert.equal(state.records.sets.found[3], true);
+  assert.deepEqual(state.records.sets.slots[3].torse, [0, 0, 0, 0, 0]);
 });
