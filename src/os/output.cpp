@@ -210,10 +210,20 @@ os_status os_outputs_commit(os_output* const* outs, size_t count, bool replace, 
     os_output& o = *outs[i];
     const os_error e = publish_one(p, o, replace, keep);
     if (!e.ok()) {
-      for (size_t j = i; j-- > 0;) undo(p, *outs[j]);
+      bool undone = true;
+      for (size_t j = i; j-- > 0;) {
+        undo(p, *outs[j]);
+        undone = undone && !outs[j]->is_new;
+      }
       for (const open_directory& d : dirs) p.flush_directory(d.handle);
       close_dirs();
-      p.release_interrupts();
+      // What could not be put back is said before an interruption may end
+      // the run: the hold is then kept as after a success.
+      if (undone) {
+        p.release_interrupts();
+      } else {
+        ++g_holds_after_commit;
+      }
       *failed = i;
       return fail(o, e);
     }
@@ -256,7 +266,9 @@ void os_output_abandon(os_output& out) {
   p.hold_interrupts();
   if (out.fd >= 0) p.close(out.fd);
   out.fd = -1;
-  if (!out.temp_path.empty()) p.remove(out.temp_path.c_str());
+  // A removal that fails is tried once more; a file that still stays is
+  // a leftover, which the next run beside it removes.
+  if (!out.temp_path.empty() && !p.remove(out.temp_path.c_str()).ok()) p.remove(out.temp_path.c_str());
   out.temp_path.clear();
   cleanup_release(out.cleanup_slot);
   out.cleanup_slot = -1;

@@ -1,0 +1,401 @@
+// The output transaction over a fake table of primitives that keeps its
+// files in memory: every call of a build (new output, over an old one) and
+// of a dump (new outputs without -f, old ones with -f, the two in one
+// directory or in two) is failed in turn, answered "held by another
+// program" in turn, and interrupted in turn, with the files closed after
+// the publish (POSIX) and before it (Windows). Each run must be all or
+// nothing: every output as it was or, once the commit has succeeded,
+// every one new; nothing of the run left behind; an earlier file kept
+// aside by a killed run never removed; a failure that names the output
+// and the call that failed, and where an undo failed, where the earlier
+// content is.
+#include "output.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cleanup.h"
+#include "primitives.h"
+
+namespace {
+
+enum class mode { fail, held, interrupt };
+
+// The files of the fake: names to inodes, inodes to bytes, open handles.
+struct fake_system {
+  std::map<std::string, int> names;
+  std::map<int, std::string> bytes;
+  std::map<int, int> handles;  // handle -> inode
+  int next_inode = 100;
+  int next_handle = 3;
+  std::set<int> open_dirs;
+
+  int calls = 0;
+  int target_call = -1;
+  mode how = mode::fail;
+  bool close_before_publish = false;
+  int hold_depth = 0;
+  bool pending = false;
+  bool dead = false;
+  bool in_handler = false;
+  uint64_t random_state = 1;
+};
+fake_system* g_fake = nullptr;
+
+void die();
+
+// Counts a call; true when it is to fail. An interrupt at a call waits
+// while the interruptions are held, else ends the run there.
+bool fails_here() {
+  fake_system& f = *g_fake;
+  if (f.dead) return true;
+  if (f.in_handler) return false;
+  if (++f.calls != f.target_call) return false;
+  if (f.how != mode::interrupt) return true;
+  if (f.hold_depth > 0) {
+    f.pending = true;
+    return false;
+  }
+  die();
+  return true;
+}
+
+os_error injected() {
+  return posix_error(EIO, g_fake->how == mode::held ? fault::held : fault::failed);
+}
+
+std::string dir_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+bool known_dir(const std::string& dir) { return dir == "d1" || dir == "d2"; }
+
+os_error fake_resolve(const std::string& path, std::string* target, bool* exists) {
+  if (fails_here()) return injected();
+  if (!known_dir(dir_of(path))) return posix_error(ENOENT, fault::refused);
+  *target = path;
+  *exists = g_fake->names.count(path) > 0;
+  return {};
+}
+
+os_error fake_create(const std::string& path, int* handle) {
+  if (fails_here()) return injected();
+  fake_system& f = *g_fake;
+  if (f.names.count(path)) return posix_error(EEXIST, fault::exists);
+  const int inode = f.next_inode++;
+  f.names[path] = inode;
+  f.bytes[inode] = "";
+  *handle = f.next_handle++;
+  f.handles[*handle] = inode;
+  return {};
+}
+
+os_error fake_write(int handle, int64_t offset, const void* data, size_t size) {
+  if (fails_here()) return injected();
+  std::string& b = g_fake->bytes[g_fake->handles.at(handle)];
+  const size_t at = static_cast<size_t>(offset);
+  if (b.size() < at + size) b.resize(at + size);
+  b.replace(at, size, static_cast<const char*>(data), size);
+  return {};
+}
+
+os_error fake_copy_attributes(int, const std::string& target, bool* exists) {
+  if (fails_here()) return injected();
+  *exists = g_fake->names.count(target) > 0;
+  return {};
+}
+
+os_error fake_flush(int) { return fails_here() ? injected() : os_error{}; }
+
+os_error fake_close(int handle) {
+  const bool failing = fails_here();
+  if (!g_fake->dead) g_fake->handles.erase(handle);  // closed even when close says it failed
+  return failing ? injected() : os_error{};
+}
+
+os_error fake_open_directory(const std::string& dir, int* handle) {
+  if (fails_here()) return injected();
+  *handle = known_dir(dir) ? (dir == "d1" ? 1 : 2) : -1;
+  g_fake->open_dirs.insert(*handle);
+  return {};
+}
+
+os_error fake_lock_directory(int) { return fails_here() ? injected() : os_error{}; }
+os_error fake_flush_directory(int) { return fails_here() ? injected() : os_error{}; }
+void fake_close_directory(int handle) {
+  fails_here();
+  if (!g_fake->dead) g_fake->open_dirs.erase(handle);
+}
+
+os_error move(const std::string& from, const std::string& to) {
+  fake_system& f = *g_fake;
+  if (!f.names.count(from)) return posix_error(ENOENT, fault::refused);
+  f.names[to] = f.names[from];
+  f.names.erase(from);
+  return {};
+}
+
+os_error fake_replace(const std::string& from, const std::string& to) {
+  if (fails_here()) return injected();
+  return move(from, to);
+}
+
+os_error fake_replace_keeping_old(const std::string& from, const std::string& to, const std::string& aside) {
+  if (fails_here()) return injected();
+  fake_system& f = *g_fake;
+  if (!f.names.count(from) || !f.names.count(to)) return posix_error(ENOENT, fault::refused);
+  f.names[aside] = f.names[to];
+  return move(from, to);
+}
+
+os_error fake_publish_new(const std::string& from, const std::string& to) {
+  if (fails_here()) return injected();
+  if (g_fake->names.count(to)) return posix_error(EEXIST, fault::exists);
+  return move(from, to);
+}
+
+os_error fake_move_back(const char* aside, const char* to) {
+  if (fails_here()) return injected();
+  return move(aside, to);
+}
+
+os_error fake_remove(const char* path) {
+  if (fails_here()) return injected();
+  if (g_fake->names.erase(path) == 0) return posix_error(ENOENT, fault::failed);
+  return {};
+}
+
+file_id fake_identity(const std::string& path) {
+  if (fails_here()) return {};
+  if (known_dir(path)) return {true, 1, path == "d1" ? 1u : 2u};
+  auto it = g_fake->names.find(path);
+  if (it == g_fake->names.end()) return {};
+  return {true, 1, static_cast<uint64_t>(it->second)};
+}
+
+uint64_t fake_random_bits() { return g_fake->random_state = g_fake->random_state * 6364136223846793005u + 1442695040888963407u; }
+
+void fake_hold() { ++g_fake->hold_depth; }
+void fake_release() {
+  if (--g_fake->hold_depth == 0 && g_fake->pending && !g_fake->dead) die();
+}
+
+std::vector<std::string> fake_list(const std::string& dir) {
+  std::vector<std::string> names;
+  if (fails_here()) return names;
+  for (const auto& [name, inode] : g_fake->names) {
+    if (dir_of(name) == dir) names.push_back(name.substr(dir.size() + 1));
+  }
+  return names;
+}
+
+bool fake_remove_if_unused(const std::string& path) {
+  if (fails_here()) return false;
+  fake_system& f = *g_fake;
+  auto it = f.names.find(path);
+  if (it == f.names.end()) return false;
+  for (const auto& [handle, inode] : f.handles) {
+    if (inode == it->second) return false;  // its lock is held
+  }
+  f.names.erase(it);
+  return true;
+}
+
+void fake_sleep(unsigned) { fails_here(); }
+
+os_primitives fake_table() {
+  return {
+      .resolve = fake_resolve,
+      .create_exclusive = fake_create,
+      .write = fake_write,
+      .copy_attributes = fake_copy_attributes,
+      .flush = fake_flush,
+      .close = fake_close,
+      .close_before_publish = g_fake->close_before_publish,
+      .open_directory = fake_open_directory,
+      .lock_directory = fake_lock_directory,
+      .flush_directory = fake_flush_directory,
+      .close_directory = fake_close_directory,
+      .replace = fake_replace,
+      .replace_keeping_old = fake_replace_keeping_old,
+      .publish_new = fake_publish_new,
+      .move_back = fake_move_back,
+      .remove = fake_remove,
+      .identity = fake_identity,
+      .random_bits = fake_random_bits,
+      .hold_interrupts = fake_hold,
+      .release_interrupts = fake_release,
+      .list_directory = fake_list,
+      .remove_if_unused = fake_remove_if_unused,
+      .sleep_ms = fake_sleep,
+  };
+}
+
+os_primitives g_table;
+
+// The signal handler: the cleanup entries' files removed, then the
+// process gone (nothing it does afterwards reaches the files).
+void die() {
+  g_fake->in_handler = true;
+  cleanup_run(g_table);
+  g_fake->in_handler = false;
+  g_fake->dead = true;
+}
+
+struct scenario {
+  const char* name;
+  std::vector<std::string> outputs;
+  bool exist;    // the outputs stand before the run
+  bool replace;  // -f, or a build
+};
+
+const scenario kScenarios[] = {
+    {"build, new output", {"d1/q.pat"}, false, true},
+    {"build, existing output", {"d1/q.pat"}, true, true},
+    {"dump, new outputs", {"d1/s.txt", "d1/d.txt"}, false, false},
+    {"dump -f, existing outputs", {"d1/s.txt", "d1/d.txt"}, true, true},
+    {"dump -f, existing outputs in two directories", {"d1/s.txt", "d2/d.txt"}, true, true},
+    {"dump without -f onto an existing output", {"d1/s.txt", "d1/d.txt"}, true, false},
+};
+
+// A leftover of a killed run, and an earlier file a killed dump kept aside.
+constexpr char kLeftover[] = "d1/.zelvik-Zz9Zz9";
+constexpr char kKeptAside[] = "d1/.zelvik-earlier-Yy8Yy8";
+
+struct run_outcome {
+  os_status status = os_status::ok;
+  size_t failed = 0;
+  std::vector<os_output> outs;
+};
+
+void set_up(fake_system& f, const scenario& sc) {
+  auto put = [&](const std::string& name, const std::string& content) {
+    f.names[name] = f.next_inode;
+    f.bytes[f.next_inode++] = content;
+  };
+  put(kLeftover, "half a build");
+  put(kKeptAside, "the player's earlier text");
+  if (sc.exist) {
+    for (const std::string& o : sc.outputs) put(o, "earlier " + o);
+  }
+}
+
+run_outcome run(fake_system& f, const scenario& sc) {
+  g_fake = &f;
+  g_table = fake_table();
+  os_use_primitives(&g_table);
+  run_outcome r;
+  r.outs.resize(sc.outputs.size());
+  std::vector<os_output*> ptrs;
+  bool begun = true;
+  for (size_t i = 0; i < sc.outputs.size() && begun; ++i) {
+    const std::string text = "new " + sc.outputs[i];
+    r.status = os_output_begin(r.outs[i], sc.outputs[i]);
+    if (r.status == os_status::ok && !os_output_write(r.outs[i], 0, text.data(), text.size())) {
+      r.status = os_status::write_failed;
+    }
+    r.failed = i;
+    begun = r.status == os_status::ok;
+    ptrs.push_back(&r.outs[i]);
+  }
+  if (begun) r.status = os_outputs_commit(ptrs.data(), ptrs.size(), sc.replace, &r.failed);
+  for (os_output& o : r.outs) os_output_abandon(o);
+  // The process ends; what stays held is never delivered.
+  f.dead = true;
+  cleanup_run(g_table);
+  os_use_primitives(nullptr);
+  g_fake = nullptr;
+  return r;
+}
+
+std::string content(const fake_system& f, const std::string& name) {
+  auto it = f.names.find(name);
+  return it == f.names.end() ? "(none)" : f.bytes.at(it->second);
+}
+
+// What is wrong with the files after a run, or "" when all is well.
+std::string broken_promise(const fake_system& f, const scenario& sc, const run_outcome& r) {
+  std::string what;
+  const bool all_new_expected = r.status == os_status::ok && !f.pending;
+  bool all_new = true, all_before = true;
+  std::set<std::string> allowed = {kLeftover, kKeptAside};
+  for (size_t i = 0; i < sc.outputs.size(); ++i) {
+    const std::string& o = sc.outputs[i];
+    allowed.insert(o);
+    const std::string now = content(f, o);
+    all_new = all_new && now == "new " + o;
+    const bool before = now == (sc.exist ? "earlier " + o : "(none)");
+    all_before = all_before && before;
+    if (!r.outs[i].earlier.empty()) {
+      allowed.insert(r.outs[i].earlier);
+      if (content(f, r.outs[i].earlier) != "earlier " + o) what += "the earlier content is not where it is said; ";
+    }
+    if (r.outs[i].is_new != (now == "new " + o) && !f.dead) what += o + ": is_new is wrong; ";
+  }
+  const bool died = f.how == mode::interrupt && f.calls >= f.target_call && !f.pending;
+  if (died) {
+    if (!all_before) what += "interrupted, yet an output changed; ";
+  } else if (r.status == os_status::ok) {
+    if (!all_new) what += "a success with an output not new; ";
+  } else {
+    bool said_where = true;
+    for (size_t i = 0; i < sc.outputs.size(); ++i) said_where = said_where && (r.outs[i].is_new || content(f, sc.outputs[i]) == (sc.exist ? "earlier " + sc.outputs[i] : "(none)"));
+    if (!all_before && !all_new && !said_where) what += "a failure left outputs neither as before nor new, unsaid; ";
+    if (r.outs[r.failed].error.ok()) what += "a failure without its error; ";
+    const bool exists_case = !sc.replace && sc.exist;
+    if (f.how != mode::held && !exists_case && r.outs[r.failed].error.code != EIO) {
+      what += "the error is not the failed call's; ";
+    }
+  }
+  (void)all_new_expected;
+  if (content(f, kKeptAside) != "the player's earlier text") what += "an earlier file kept aside was removed; ";
+  for (const auto& [name, inode] : f.names) {
+    if (!allowed.count(name)) what += "left " + name + " behind; ";
+  }
+  if (!f.open_dirs.empty() && !f.dead) what += "a directory left open; ";
+  return what;
+}
+
+TEST(OutputTransaction, EveryCallFailedHeldOrInterruptedIsAllOrNothing) {
+  int runs = 0;
+  std::vector<std::string> failures;
+  for (const scenario& sc : kScenarios) {
+    for (bool close_first : {false, true}) {
+      // A run without faults: how many calls it makes, and that it works.
+      fake_system clean;
+      clean.close_before_publish = close_first;
+      set_up(clean, sc);
+      const run_outcome ok = run(clean, sc);
+      const bool refused = !sc.replace && sc.exist;
+      EXPECT_EQ(ok.status, refused ? os_status::exists : os_status::ok) << sc.name;
+      EXPECT_EQ(broken_promise(clean, sc, ok), "") << sc.name;
+      EXPECT_FALSE(clean.names.count(kLeftover)) << sc.name << ": the leftover stays";
+      ASSERT_GT(clean.calls, 10) << sc.name;
+      for (mode how : {mode::fail, mode::held, mode::interrupt}) {
+        for (int n = 1; n <= clean.calls + 1; ++n) {
+          fake_system f;
+          f.close_before_publish = close_first;
+          f.how = how;
+          f.target_call = n;
+          set_up(f, sc);
+          const run_outcome r = run(f, sc);
+          ++runs;
+          const std::string what = broken_promise(f, sc, r);
+          if (!what.empty()) {
+            failures.push_back(std::string(sc.name) + (close_first ? ", closed first" : "") + ", call " +
+                               std::to_string(n) + (how == mode::fail ? " failed" : how == mode::held ? " held" : " interrupted") +
+                               ": " + what);
+          }
+        }
+      }
+    }
+  }
+  std::string shown;
+  for (size_t i = 0; i < failures.size() && i < 30; ++i) shown += failures[i] + "\n";
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << runs << " runs broke the promise:\n" << shown;
+  EXPECT_GT(runs, 500);
+}
+
+}  // namespace
