@@ -177,6 +177,13 @@ std::vector<details_case> details_cases() {
        "in.quest:3: warning: TITLE: has no value before the end of the file\n"},
       {"a number keyword before blank lines only", "TEMPS:\n\n\n", [](quest_record&) {},
        "in.quest:3: warning: TEMPS: has no value before the end of the file\n"},
+      {"a number keyword before a line of blanks", "TEMPS:\n  \n", [](quest_record&) {},
+       "in.quest:2: warning: TEMPS: has no value before the end of the file\n"},
+      {"a keyword at the start of a long line past the description's end",
+       "DESCRIPTION:\n" + std::string(300, 'd') + "\n" + "ETOILES: " + std::string(150, 'e') + "\nlast\n",
+       [](quest_record& r) { SET(description, std::string(249, 'd')); },
+       "in.quest:3: warning: ETOILES: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"
+       "in.quest:2: warning: DESCRIPTION: the text is cut to 249 bytes; 216 more are dropped\n"},
       {"Ctrl-Z ends the file", "TITLE:\nA\x1a" "B\nTEMPS:\n3\n", [](quest_record& r) { SET(title, "A"); },
        "in.quest:2: warning: a Ctrl-Z byte ends the file here; the text after it is not read\n"},
   };

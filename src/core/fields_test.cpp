@@ -150,6 +150,10 @@ TEST(Fields, AnItemTypedPastTheLastExtendsTheItems) {
   EXPECT_EQ(r->sets.slots[0].objets[2].qty, 7);
   EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_OBJETS, 0, 40, "7", 1, &v), ZELVIK_BAD_CALL);
   EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_TORSE, 5, 0, "7", 1, &v), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_TORSE, 0, 5, "7", 1, &v), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_ARME, 0, 6, "7", 1, &v), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_TORSE, 0, -1, "7", 1, &v), ZELVIK_BAD_CALL);
+  EXPECT_EQ(r->sets.slots[0].gants[0], 0);  // nothing written past the piece
   EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_TITLE, 0, 1, "7", 1, &v), ZELVIK_BAD_CALL);
 }
 

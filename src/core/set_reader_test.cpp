@@ -105,6 +105,16 @@ std::vector<reader_case> reader_cases() {
       {"CR LF line ends", with_crlf("3\n" + B1 + B2 + B3), {S1, S2, S3}, ""},
       {"a negative count with one complete block", "-1\n" + B1, {}, ""},
       {"a TAB before the count", "\t2\n" + B1 + B2, {S1, S2}, ""},
+      {"a long count line", "1 " + std::string(70, 'n') + "\n" + B1, {S1}, "",
+       "in.set:1: warning: the count line holds more than the count: \"1 " + std::string(58, 'n') +
+           "...\"; only the number 1 is read\n"},
+      {"an item count above twenty with twenty items", "1\n" + replaced(B1, "OBJETS:\n3\n300,10\n301,11\n302,12\n",
+                                                                          "OBJETS:\n25\n" + items_pairs(1, 20)),
+       {edit(S1, [](set_record& r) {
+          r.nb_objets = 20;
+          for (int i = 0; i < 20; ++i) r.objets[i] = {i + 1, i + 501};
+        })},
+       "", "in.set:37: warning: item 21 of 25 is not a number (found the end of the file); it stays zero\n"},
       {"a lone CR between the values of a piece", "1\n" + replaced(B1, "1001 1002", "1001\r1002"), {S1}, ""},
       {"a piece with a value too many", "1\n" + replaced(B1, "1001 1002 1003 1004 1005\n", "1001 1002 1003 1004 1005 0\n"),
        {only_torse(S1)}, "",
