@@ -295,9 +295,12 @@ typedef struct zelvik_value {
 
 /* Reads `size` bytes typed into a form as the value at slot, position of
  * field `id`, as its text would give it, and stores it into the records (a
- * text that is not a number stores 0). `value` says what was read and
- * what the quest will hold. An unknown field, slot or position:
- * ZELVIK_BAD_CALL, nothing changed. */
+ * text that is not a number stores 0; an item past the set's last makes
+ * the set give that many, the pairs between them zero; a details field
+ * typed counts as given). `value` says what was read and what the quest
+ * will hold. The text limits are the same in both games, so no game is
+ * needed. An unknown field, slot or position: ZELVIK_BAD_CALL, nothing
+ * changed. */
 zelvik_status zelvik_set_value(zelvik_sets* sets, zelvik_details* details, zelvik_field_id id, int slot,
                                int position, const char* typed, size_t size, zelvik_value* value);
 
