@@ -166,8 +166,13 @@ zelvik_status zelvik_set_value(zelvik_sets* sets, zelvik_details* details, zelvi
       value->number = text_scan_int(in, &number);
       text_skip_space(in);
       value->whole = value->number && text_peek(in) == kEndOfFile;
+      if (id == ZELVIK_OBJETS && position / 2 >= r.nb_objets) {
+        // New pairs up to this one start at zero, whatever the record held
+        // past its last.
+        for (int pair = r.nb_objets < 0 ? 0 : r.nb_objets; pair <= position / 2; ++pair) r.objets[pair] = {0, 0};
+        r.nb_objets = position / 2 + 1;
+      }
       *at = value->number ? number : 0;
-      if (id == ZELVIK_OBJETS && position / 2 >= r.nb_objets) r.nb_objets = position / 2 + 1;
       describe_number(*f, position, *at, value);
       return ZELVIK_OK;
     }

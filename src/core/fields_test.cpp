@@ -144,9 +144,17 @@ TEST(Fields, TypedNumbersAreReadAsTheirTextGivesThem) {
 // An item typed past the items given makes the set give that many.
 TEST(Fields, AnItemTypedPastTheLastExtendsTheItems) {
   auto r = std::make_unique<records>();
+  r->sets.slots[0].nb_objets = 1;
+  r->sets.slots[0].objets[0] = {4, 4};
+  r->sets.slots[0].objets[1] = {9, 9};  // past the last pair: not the set's
+  r->sets.slots[0].objets[2] = {9, 9};
   zelvik_value v;
   ASSERT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_OBJETS, 0, 5, "7", 1, &v), ZELVIK_OK);
   EXPECT_EQ(r->sets.slots[0].nb_objets, 3);
+  EXPECT_EQ(r->sets.slots[0].objets[0].id, 4);
+  EXPECT_EQ(r->sets.slots[0].objets[1].id, 0);
+  EXPECT_EQ(r->sets.slots[0].objets[1].qty, 0);
+  EXPECT_EQ(r->sets.slots[0].objets[2].id, 0);
   EXPECT_EQ(r->sets.slots[0].objets[2].qty, 7);
   EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_OBJETS, 0, 40, "7", 1, &v), ZELVIK_BAD_CALL);
   EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_TORSE, 5, 0, "7", 1, &v), ZELVIK_BAD_CALL);
