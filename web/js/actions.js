@@ -15,7 +15,10 @@
 import { fits, gameFor, sizeText, templateWarning } from './game_check.js';
 import { removePair, trimZeros, zeroPast } from './items.js';
 import { memoryFileStore } from './kept_files.js';
-import { DEFAULTS, forgetState, loadState, saveState } from './state.js';
+import { decodeUtf8, encodeUtf8 } from './bytes.js';
+import { differences } from './differences.js';
+import { addNameLine, kindOf } from './names.js';
+import { DEFAULTS, forgetState, loadState, namesOf, saveState } from './state.js';
 import { loadPending, savePending } from './storage.js';
 import { createUndo } from './undo.js';
 import { warningCounts } from './warnings.js';
@@ -32,8 +35,14 @@ export function createActions({ core, state, view, storage, download, files = me
   // Calls run one after the other, each on the state the last one left:
   // an edit made while the core still reads the one before waits for it.
   let queue = Promise.resolve();
+  // Each change is then compared again with the quest the player compares
+  // with, if any.
   const serial = (run) => (...args) => {
-    const done = queue.then(() => run(...args));
+    const done = queue.then(async () => {
+      const out = await run(...args);
+      await compareAgain();
+      return out;
+    });
     queue = done.catch(() => {});
     return done;
   };
@@ -64,6 +73,7 @@ export function createActions({ core, state, view, storage, download, files = me
     tooLarge: state.tooLarge,
     texts: state.texts,
     records: state.records,
+    names: { name: state.names.name, text: state.names.text },
   });
   const remember = (what) => {
     undo.push(what, work());
@@ -443,6 +453,7 @@ export function createActions({ core, state, view, storage, download, files = me
     const w = step.work;
     Object.assign(state, { game: w.game, saveAs: w.saveAs, template: w.template, templateName: w.templateName,
       templateSize: w.templateSize, tooLarge: w.tooLarge, texts: w.texts, records: w.records });
+    state.names = namesOf(state.info, w.names.name, w.names.text);
     await checkTemplate();
     await refreshValues();
     keep();
@@ -451,9 +462,90 @@ export function createActions({ core, state, view, storage, download, files = me
     view.note(`Took back ${step.what}.`);
   }
 
+  // The names file: its text read, the forms drawn with its names.
+  function setNames(name, text) {
+    state.names = namesOf(state.info, name, text);
+    keep();
+    view.forms();
+    view.names?.();
+  }
+
+  function chooseNames(file) {
+    remember(`Names file ${file.name}`);
+    setNames(file.name, decodeUtf8(file.bytes));
+    const { count, warnings } = state.names.read;
+    view.note(`Names file: ${file.name}, ${count === 1 ? '1 name' : `${count.toLocaleString('en')} names`}` +
+      `${warnings.length ? `, ${warnings.length === 1 ? '1 warning' : `${warnings.length.toLocaleString('en')} warnings`}` : ''}.`, warnings.length ? 'warn' : false);
+  }
+
+  const editNames = (text) => setNames(state.names.name, text);
+
+  function addName(kind, number, name) {
+    setNames(state.names.name, addNameLine(state.names.text, kind, number, name));
+    view.note(`Named ${kind} ${number}: ${name}.`);
+  }
+
+  function saveNames() {
+    download(encodeUtf8(state.names.text), state.names.name, 'text/csv');
+  }
+
+  // The player's name of a value as the forms write it; '' when none.
+  function nameOf(key, position, text) {
+    const kind = kindOf(state.names.kinds, key, position);
+    if (!kind) return '';
+    const field = state.info.fields.find((f) => f.key === key);
+    const n = field.rule === 'hexadecimal' ? parseInt(text, 16) : Number(text);
+    return state.names.read.names.get(kind).get(n) || '';
+  }
+
+  // The values of the quest the forms make: built over the template and
+  // read back, so that what the quest keeps of the template is there too;
+  // without a template, the values the forms write.
+  async function questValues() {
+    const written = async () => {
+      const v = await core.formValues(state.records);
+      if (!v.ok) throw new Error(v.message || v.status);
+      return { values: v, all: false };
+    };
+    if (!state.template) return written();
+    const built = await core.build(state.game, state.template.bytes, state.records, state.saveAs || DEFAULTS.saveAs);
+    if (!built.ok) return written();
+    const r = await core.decode(state.game, built.quest, state.saveAs);
+    if (!r.ok) return written();
+    const v = await core.formValues({ sets: r.sets, details: r.details });
+    return v.ok ? { values: v, all: true } : written();
+  }
+
+  async function compareAgain() {
+    const c = state.compare;
+    if (!c || !c.values) return;
+    const mine = await questValues();
+    const found = state.records.sets.found;
+    c.rows = differences(state.info.fields, mine.values, c.values, { slots: (s) => mine.all || found[s], nameOf });
+    c.all = mine.all;
+    view.differences?.();
+  }
+
+  async function compareWith(file) {
+    const r = await core.decode(state.game, file.bytes, file.name);
+    if (!r.ok) {
+      state.compare = { name: file.name, values: null, rows: [], message: r.message.trim() };
+      view.differences?.();
+      view.note(`${file.name} cannot be read as a quest of ${gameName()}.`, true);
+      return;
+    }
+    const v = await core.formValues({ sets: r.sets, details: r.details });
+    if (!v.ok) throw new Error(v.message || v.status);
+    state.compare = { name: file.name, values: v, rows: [], message: '' };
+    await compareAgain();
+    const n = state.compare.rows.length;
+    view.note(`Compared with ${file.name}: ${n === 0 ? 'no differences' : n === 1 ? '1 difference' : `${n} differences`}.`);
+  }
+
   // At once, as the page is left: the texts typed but not yet read are
   // kept as typed, with the values typed but not yet taken.
-  function keepNow(typedTexts = {}) {
+  function keepNow(typedTexts = {}, namesText = undefined) {
+    if (namesText !== undefined) state.names = namesOf(state.info, state.names.name, namesText);
     for (const [which, bytes] of Object.entries(typedTexts)) {
       state.texts[which].bytes = bytes;
       state.texts[which].written = null;
@@ -488,6 +580,11 @@ export function createActions({ core, state, view, storage, download, files = me
     saveText: serial(saveText),
     clear: serial(clear),
     undo: serial(takeBack),
+    chooseNames: serial(chooseNames),
+    editNames: serial(editNames),
+    addName: serial(addName),
+    saveNames: serial(saveNames),
+    compareWith: serial(compareWith),
     keepNow,
     undoNext: () => undo.next(),
     warnings: () => warningCounts(state),

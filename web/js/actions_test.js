@@ -320,3 +320,34 @@ test('removing a pair where the template holds one writes a zero pair there; zer
   assert.equal(state.records.sets.found[3], true);
   assert.deepEqual(state.records.sets.slots[3].torse, [0, 0, 0, 0, 0]);
 });
+
+test('a names file is read under the field table\'s kinds, kept with the work, and a name added is a line of its text', async () => {
+  const storage = memoryStorage();
+  const first = await page({ storage });
+  await first.actions.chooseNames(file('mine.csv', 'kind,number,name\nchest.1,5,Mail\nboots.1,1,x\n'));
+  assert.equal(first.state.names.read.names.get('chest.1').get(5), 'Mail');
+  assert.match(first.last('note'), /^Names file: mine\.csv, 1 name, 1 warning\.$/);
+  await first.actions.addName('item', 7, 'Herb, dried');
+  assert.equal(first.state.names.text, 'kind,number,name\nchest.1,5,Mail\nboots.1,1,x\nitem,7,"Herb, dried"\n');
+  await first.actions.saveNames();
+  assert.deepEqual(first.downloads.at(-1), { bytes: encodeUtf8(first.state.names.text), name: 'mine.csv', type: 'text/csv' });
+  const second = await page({ storage });
+  assert.equal(second.state.names.name, 'mine.csv');
+  assert.equal(second.state.names.read.names.get('item').get(7), 'Herb, dried');
+  await second.actions.undo();
+  assert.equal(second.state.names.read.names.get('item').get(7), 'Herb, dried');
+});
+
+test('compared with a quest, the differences follow each edit, with the names known', async () => {
+  const { state, actions, last } = await page();
+  await actions.chooseNames(file('n.csv', 'kind,number,name\nchest.1,5,Mail\n'));
+  await actions.compareWith(file('other.pat', new Uint8Array(16)));
+  state.records.sets.found[0] = true;
+  await actions.setFound(0, true);
+  assert.deepEqual(state.compare.rows, []);
+  await actions.editValue('torse', 0, 0, '5');
+  assert.deepEqual(state.compare.rows.map((r) => [r.set, r.field, r.a, r.b, r.aName]), [['Set 1', 'Chest 1', '5', '0', 'Mail']]);
+  await actions.compareWith(file('short.pat', new Uint8Array(2)));
+  assert.equal(last('warning'), true);
+  assert.equal(state.compare.values, null);
+});

@@ -71,6 +71,50 @@ function showBar(state) {
   $('bar-summary').classList.toggle('warn-text', total > expected);
 }
 
+// The names file: its name, its text (unless the player is typing in it)
+// and its warnings, each leading to its line.
+function showNames(state) {
+  const n = state.names;
+  const { count, warnings } = n.read;
+  $('namesfile-info').textContent = n.text === ''
+    ? 'None yet: choose your names file, or name values with "Name this value" beside a field.'
+    : `${n.name}: ${count === 1 ? '1 name' : `${count.toLocaleString('en')} names`}.`;
+  const area = $('names-text');
+  if (document.activeElement !== area && area.value !== n.text) area.value = n.text;
+  const items = warnings.slice(0, 500).map((w) => el('li', {}, `${n.name}:${w.line}: warning: ${w.text}`));
+  if (warnings.length > 500) items.push(el('li', {}, `and ${(warnings.length - 500).toLocaleString('en')} more`));
+  $('names-warnings').replaceChildren(...(items.length ? items : [el('li', {}, 'None.')]));
+}
+
+// The differences with the quest compared: a table, each row leading to
+// its field.
+function showDifferences(state) {
+  const c = state.compare;
+  const box = $('differences');
+  if (!c) return box.replaceChildren();
+  if (!c.values) return box.replaceChildren(el('p', { class: 'warn-text' }, `${c.name}: ${c.message}`));
+  const head = el('p', { class: 'info' }, `The quest in the forms${c.all ? '' : ' (the values it writes: choose the template to compare the rest)'} against ${c.name}:`);
+  if (c.rows.length === 0) return box.replaceChildren(head, el('p', { class: 'no-differences' }, 'No differences'));
+  const named = (text, name) => (name ? `${text} (${name})` : text);
+  const target = (r) => {
+    const f = state.info.fields.find((x) => x.key === r.key);
+    return f.source === 'details' ? `detail-${r.key}` : `set-${r.slot}-${r.key}-${r.position}`;
+  };
+  const rows = c.rows.map((r) => el('tr', {},
+    el('td', {}, r.set),
+    el('th', { scope: 'row' }, el('button', { type: 'button', class: 'link', onclick: () => {
+      const input = $(target(r));
+      if (input && input.offsetParent === null) $(`used-${r.slot}`)?.focus();
+      else input?.focus();
+    } }, r.field)),
+    el('td', {}, named(r.a, r.aName)),
+    el('td', {}, named(r.b, r.bName))));
+  box.replaceChildren(head, el('table', { class: 'differences' },
+    el('caption', {}, `${c.rows.length === 1 ? '1 value differs' : `${c.rows.length} values differ`}`),
+    el('thead', {}, el('tr', {}, el('th', { scope: 'col' }, 'Set'), el('th', { scope: 'col' }, 'Field'), el('th', { scope: 'col' }, 'In the forms'), el('th', { scope: 'col' }, c.name))),
+    el('tbody', {}, ...rows)));
+}
+
 // Draws again with the focus, and the selection in a text, where they
 // were: every field keeps its id from one drawing to the next.
 function keepingFocus(draw) {
@@ -123,6 +167,8 @@ export async function start() {
       $('expected').textContent = text ? expectedNote(warningCounts(state)) : '';
     },
     note,
+    names: () => showNames(state),
+    differences: () => showDifferences(state),
     undo: (what) => {
       $('undo').disabled = what === '';
       $('undo-what').textContent = what ? `Takes back ${what}.` : '';
@@ -157,6 +203,24 @@ export async function start() {
   wireDrop($('quest-drop'), $('quest'), onFile((f) => actions.openQuest(f), allForms));
   wireDrop($('sets-drop'), $('setfile'), onFile((f) => actions.chooseText('sets', f), ['slots', 'sets-text']));
   wireDrop($('details-drop'), $('detailsfile'), onFile((f) => actions.chooseText('details', f), ['details', 'details-text']));
+  wireDrop($('names-drop'), $('namesfile'), onFile((f) => actions.chooseNames(f)));
+  wireDrop($('compare-drop'), $('comparefile'), onFile(async (f) => {
+    $('comparefile-info').textContent = `${f.name}, ${sizeText(f.bytes.length)}.`;
+    await actions.compareWith(f);
+  }));
+  // The names text, read once the player pauses.
+  let namesTimer;
+  $('names-text').addEventListener('input', () => {
+    clearTimeout(namesTimer);
+    namesTimer = setTimeout(() => {
+      namesTimer = undefined;
+      actions.editNames($('names-text').value).catch(fail);
+    }, 150);
+  });
+  $('save-names').addEventListener('click', () => {
+    clearTimeout(namesTimer);
+    actions.editNames($('names-text').value).then(() => actions.saveNames()).catch(fail);
+  });
   $('game').addEventListener('change', () => actions.setGame(Number($('game').value)).catch(fail));
   $('save-as').addEventListener('input', () => actions.setSaveAs($('save-as').value).then(() => showBar(state)).catch(fail));
   const build = async () => {
@@ -191,9 +255,10 @@ export async function start() {
   $('clear').addEventListener('click', () => actions.clear().catch(fail));
   $('undo').addEventListener('click', () => actions.undo().catch(fail));
   // Leaving the page keeps what was typed a moment before.
-  window.addEventListener('pagehide', () => actions.keepNow(texts.typed()));
+  window.addEventListener('pagehide', () => actions.keepNow(texts.typed(), namesTimer !== undefined ? $('names-text').value : undefined));
   try {
     await actions.init();
+    showNames(state);
     document.body.dataset.ready = 'true';
   } catch (error) {
     note(`The editor's core did not start: ${error.message}.`, true);

@@ -3,7 +3,9 @@
 // game's limit, numbers with what the quest will store. A text whose bytes
 // are no UTF-8 keeps them until the player changes it.
 
-import { el } from './dom.js';
+import { $, el } from './dom.js';
+import { kindOf } from './names.js';
+import { attachNames, isLookup } from './names_ui.js';
 import { isCut, numberNote, textNote } from './notes.js';
 
 const isText = (field) => field.rule === 'line' || field.rule === 'text';
@@ -18,19 +20,50 @@ function detailField(state, actions, field, fail) {
     : el('input', { ...attributes, type: 'text', inputmode: field.rule === 'hexadecimal' || isText(field) ? 'text' : 'numeric' });
   input.value = shown.text;
   const note = el('p', { id: noteId, class: 'info' });
+  let last = shown;
+  let committed = shown.text;
+  const kind = !isText(field) && state.names ? kindOf(state.names.kinds, field.key, 0) : null;
+  const names = kind ? attachNames(input, null, {
+    names: state.names,
+    kind,
+    rule: field.rule,
+    label: field.name,
+    value: () => last,
+    choose: (typed) => send(typed),
+    nameNumber: (n, named) => actions.addName(kind, n, named).then(() => $(id)?.focus(), fail),
+  }) : { nameNote: null, button: null };
   const show = (value) => {
+    last = value;
     if (isText(field)) {
       note.textContent = textNote(field, value, state.game);
       note.classList.toggle('warn', isCut(value));
     } else {
       note.textContent = numberNote(field, input.value, value);
       input.classList.toggle('invalid', !value.number);
+      names.describe?.();
     }
   };
+  function send(typed) {
+    committed = typed;
+    actions.editValue(field.key, 0, 0, typed).then(show, fail);
+  }
   show(shown);
   input.addEventListener('input', () => {
-    actions.editValue(field.key, 0, 0, input.value).then(show, fail);
+    if (names.nameNote && isLookup(input.value, field.rule)) {
+      note.textContent = 'Choose a name from the list, or type a number.';
+      return;
+    }
+    send(input.value);
   });
+  input.addEventListener('blur', () => {
+    if (names.nameNote && isLookup(input.value, field.rule)) {
+      input.value = committed;
+      show(last);
+    }
+  });
+  if (names.nameNote) {
+    return el('div', { class: 'field' }, el('label', { for: id }, field.name), el('span', { class: 'value-cell detail-cell' }, input, names.nameNote, names.button), note);
+  }
   return el('div', { class: 'field' }, el('label', { for: id }, field.name), input, note);
 }
 

@@ -8,6 +8,8 @@
 
 import { $, el } from './dom.js';
 import { keepsTemplateItems, pairsKept } from './items.js';
+import { kindOf } from './names.js';
+import { attachNames, isLookup } from './names_ui.js';
 import { numberNote } from './notes.js';
 
 const valueId = (slot, key, position) => `set-${slot}-${key}-${position}`;
@@ -17,25 +19,58 @@ const hidden = (text) => el('span', { class: 'visually-hidden' }, text);
 
 // One value: its input, labelled `name number` (the name visually hidden
 // where the piece names the row), and its note, which the input names as
-// its description; the note's line names the value it is about.
-function valueField(actions, field, slot, position, name, number, shown, fail) {
+// its description; the note's line names the value it is about. Where the
+// player has names for its kind, it is a combobox of them.
+function valueField(state, actions, field, slot, position, name, number, shown, fail) {
   const id = valueId(slot, field.key, position);
   const noteId = `${id}-note`;
-  const input = el('input', { id, class: 'value', type: 'text', inputmode: 'numeric', value: shown.text, 'aria-describedby': noteId, spellcheck: 'false' });
+  const input = el('input', { id, class: 'value', type: 'text', inputmode: 'numeric', value: shown.text, 'aria-describedby': noteId, spellcheck: 'false', autocomplete: 'off' });
   const text = el('span', { id: noteId });
   const note = el('p', { class: 'stored' }, el('span', { 'aria-hidden': 'true', class: 'about' }, `${name} ${number}: `), text);
+  const label = el('label', { for: id }, hidden(`${name} `), String(number));
+  let last = shown;
+  let committed = shown.text;
+  const kind = state.names ? kindOf(state.names.kinds, field.key, position) : null;
+  const names = kind ? attachNames(input, null, {
+    names: state.names,
+    kind,
+    rule: field.rule,
+    label: `${name} ${number}`,
+    value: () => last,
+    choose: (typed) => send(typed),
+    nameNumber: (n, named) => actions.addName(kind, n, named).then(() => $(id)?.focus(), fail),
+  }) : { nameNote: null, button: null };
   const show = (value) => {
+    last = value;
     text.textContent = numberNote(field, input.value, value);
     note.hidden = text.textContent === '';
     input.classList.toggle('invalid', !value.number);
+    names.describe?.();
   };
+  function send(typed) {
+    committed = typed;
+    actions.editValue(field.key, slot, position, typed).then(show, fail);
+  }
   show(shown);
   input.addEventListener('input', () => {
-    actions.editValue(field.key, slot, position, input.value).then(show, fail);
+    if (names.nameNote && isLookup(input.value, field.rule)) {
+      text.textContent = 'Choose a name from the list, or type a number.';
+      note.hidden = false;
+      return;
+    }
+    send(input.value);
   });
-  const label = el('label', { for: id }, hidden(`${name} `), String(number));
-  return { label, input, note };
+  input.addEventListener('blur', () => {
+    if (names.nameNote && isLookup(input.value, field.rule)) {
+      input.value = committed;
+      show(last);
+    }
+  });
+  return { label, input, note, names };
 }
+
+// A value's input with what goes beside it: its name, its button.
+const cellParts = (v) => [v.label, v.input, ...(v.names.nameNote ? [v.names.nameNote] : []), ...(v.names.button ? [v.names.button] : [])];
 
 // The template's pairs as the quest keeps them past the set's own, marked,
 // up to the last that is not zero.
@@ -65,8 +100,8 @@ function renderItems(state, actions, field, slot, values, fail) {
   if (values.length > 0) {
     const list = el('ol', { class: 'pairs' });
     values.forEach(([idValue, qtyValue], pair) => {
-      const item = valueField(actions, field, slot, 2 * pair, 'Item', pair + 1, idValue, fail);
-      const qty = valueField(actions, field, slot, 2 * pair + 1, 'Quantity', pair + 1, qtyValue, fail);
+      const item = valueField(state, actions, field, slot, 2 * pair, 'Item', pair + 1, idValue, fail);
+      const qty = valueField(state, actions, field, slot, 2 * pair + 1, 'Quantity', pair + 1, qtyValue, fail);
       item.label.classList.add('visually-hidden');
       qty.label.classList.add('visually-hidden');
       const remove = el('button', {
@@ -82,7 +117,7 @@ function renderItems(state, actions, field, slot, values, fail) {
       }, '✕');
       list.append(el('li', {},
         el('span', { class: 'num', 'aria-hidden': 'true' }, String(pair + 1)),
-        item.label, item.input, el('span', { 'aria-hidden': 'true' }, '×'), qty.label, qty.input, remove,
+        el('span', { class: 'value-cell' }, ...cellParts(item)), el('span', { 'aria-hidden': 'true' }, '×'), qty.label, qty.input, remove,
         el('div', { class: 'pair-notes' }, item.note, qty.note)));
     });
     box.append(list);
@@ -152,8 +187,8 @@ function renderSlot(state, actions, slot, fail) {
     const row = el('div', { class: 'values' });
     const notes = el('div', { class: 'stored-notes' });
     values[field.key].forEach((shown, position) => {
-      const v = valueField(actions, field, slot, position, field.name, position + 1, shown, fail);
-      row.append(el('span', { class: 'value-cell' }, v.label, v.input));
+      const v = valueField(state, actions, field, slot, position, field.name, position + 1, shown, fail);
+      row.append(el('span', { class: 'value-cell' }, ...cellParts(v)));
       notes.append(v.note);
     });
     body.append(el('div', { class: 'piece' }, el('span', { class: 'name', 'aria-hidden': 'true' }, field.name), row, notes));
@@ -165,9 +200,10 @@ function renderSlot(state, actions, slot, fail) {
     checked: found,
     onchange: (e) => actions.setFound(slot, e.target.checked).then(() => $(usedId)?.focus(), fail),
   });
-  return el('fieldset', { class: `slot${found ? ' used' : ''}` },
-    el('legend', {}, `Set ${slot + 1}`),
-    el('div', { class: 'row used-row' }, used, el('label', { for: usedId }, `Set ${slot + 1} is used`)),
+  // The set named once: its check box in its legend; the group keeps the
+  // name "Set N".
+  return el('fieldset', { class: `slot${found ? ' used' : ''}`, 'aria-label': `Set ${slot + 1}` },
+    el('legend', {}, used, el('label', { for: usedId }, `Set ${slot + 1} is used`)),
     found ? '' : templateSummary(state, actions, slot, fail),
     body);
 }

@@ -2,9 +2,10 @@
 // last reading said, and the records the forms show. Its defaults are
 // written here once; the work kept between visits goes through storage.js.
 
+import { nameKinds, nameIndex, readNames } from './names.js';
 import { TEXT_KEPT_MAX, clearWork, loadWork, saveWork } from './storage.js';
 
-export const DEFAULTS = Object.freeze({ game: 0, saveAs: 'quest.pat', setName: 'sets.txt', detailsName: 'quest.txt' });
+export const DEFAULTS = Object.freeze({ game: 0, saveAs: 'quest.pat', setName: 'sets.txt', detailsName: 'quest.txt', namesName: 'names.csv' });
 
 // `info` is the core's: games, fields and records of nothing.
 export function newState(info) {
@@ -32,9 +33,22 @@ export function newState(info) {
       sets: { name: DEFAULTS.setName, bytes: null, read: null, written: null },
       details: { name: DEFAULTS.detailsName, bytes: null, read: null, written: null },
     },
+    // The player's names file: its text as written, what reading it gave
+    // (names by kind, warnings) and the names of each kind for filtering.
+    names: namesOf(info, DEFAULTS.namesName, ''),
+    // The quest compared with: its name and the differences.
+    compare: null,
     records: structuredClone(info.blank),
     values: null, // the forms' texts of every value, from the core
   };
+}
+
+// A names file's text read under the field table's kinds; no text, no
+// warning.
+export function namesOf(info, name, text) {
+  const kinds = nameKinds(info.fields || []);
+  const read = text.trim() === '' ? { names: new Map([...kinds.keys()].map((k) => [k, new Map()])), count: 0, warnings: [] } : readNames(text, kinds);
+  return { name, text, kinds, read, index: nameIndex(read.names) };
 }
 
 export function resetState(state) {
@@ -56,6 +70,8 @@ export function keptWork(state) {
     detailsName: tooLargeToKeep(details.bytes) ? DEFAULTS.detailsName : details.name,
     setBytes: tooLargeToKeep(sets.bytes) ? null : sets.bytes,
     detailsBytes: tooLargeToKeep(details.bytes) ? null : details.bytes,
+    namesName: state.names.name,
+    namesText: state.names.text.length <= TEXT_KEPT_MAX ? state.names.text : '',
     notKept: {
       template: state.tooLarge.template,
       sets: tooLargeToKeep(sets.bytes) ? sets.name : '',
@@ -78,6 +94,7 @@ export function restoreWork(state, kept) {
   state.texts.details.name = text(kept.detailsName, DEFAULTS.detailsName);
   if (kept.setBytes instanceof Uint8Array) state.texts.sets.bytes = kept.setBytes;
   if (kept.detailsBytes instanceof Uint8Array) state.texts.details.bytes = kept.detailsBytes;
+  if (typeof kept.namesText === 'string') state.names = namesOf(state.info, text(kept.namesName, DEFAULTS.namesName), kept.namesText);
   const notKept = kept.notKept !== null && typeof kept.notKept === 'object' ? kept.notKept : {};
   for (const k of ['template', 'sets', 'details']) {
     state.notKept[k] = text(notKept[k], '');
