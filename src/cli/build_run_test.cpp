@@ -28,6 +28,7 @@ TEST(BuildRunFaults, FaultsOfTheMachine) {
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -154,7 +155,14 @@ TEST(BuildRunFaults, RunningBuildsTemporaryFileIsNotALeftover) {
 // removes the temporary file, keeps the earlier output, and ends the
 // process by the same signal.
 TEST(BuildRunFaults, InterruptedBuildLeavesNothingBehind) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  // Every signal whose default action ends the process and that may be
+  // caught; under the sanitizers a crash is theirs to report.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                  SIGIO, SIGPWR, SIGSYS, SIGTRAP, SIGABRT, SIGSTKFLT,
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_UNDEFINED__)
+                  SIGBUS, SIGSEGV, SIGFPE, SIGILL
+#endif
+       }) {
     SCOPED_TRACE(strsignal(sig));
     scratch_dir dir;
     const std::string tpl = pattern_bytes(1 << 20, 5);
@@ -375,6 +383,179 @@ TEST(BuildRunFaults, ReadErrorsPartWayFailTheBuild) {
     EXPECT_EQ(r.out, std::string("---- MHP3rd Training Quest---- \n\nNo Set 1\n") + c.message);
     EXPECT_EQ(read_file(dir / "out.pat"), "earlier");
     EXPECT_EQ(stray_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+// A full inode table (a full directory) is a failed write, as a full
+// disk is, not a missing folder; the earlier file stays.
+TEST(BuildRunFaults, FullDirectoryIsAFailedWrite) {
+  scratch_dir dir;
+  const std::string disk = dir / "disk";
+  fs::create_directory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m,nr_inodes=8") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  }
+  install_templates(dir, pattern_bytes(4096, 1), "");
+  write_file(dir / "in.set", "");
+  write_file(dir / "in.quest", "");
+  write_file(disk + "/out.pat", "earlier");
+  for (int i = 0; i < 20; ++i) {
+    const int fd = open((disk + "/filler" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
+    if (fd < 0) break;
+    close(fd);
+  }
+  run_result r = run_zelvik(dir.path, {"-3", "disk/out.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.status, 249) << r.out;
+  EXPECT_NE(r.out.find("Impossible d'écrire disk/out.pat\n"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(disk + "/out.pat"), "earlier");
+  EXPECT_TRUE(stray_files(disk).empty());
+  umount2(disk.c_str(), MNT_DETACH);
+}
+
+// An output that is a FIFO is refused (253) and stays a FIFO; nothing
+// waits at it and nothing is left.
+TEST(BuildRunFaults, OutputThatIsAFifoIsRefused) {
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(4096, 2), "");
+  write_file(dir / "in.set", "");
+  write_file(dir / "in.quest", "");
+  ASSERT_EQ(mkfifo((dir / "out.pat").c_str(), 0600), 0);
+  run_result r = run_zelvik(dir.path, {"-3", "out.pat", "in.set", "in.quest"}, {.timeout_ms = 20000});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 253) << r.out;
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "out.pat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(stray_files(dir.path).empty());
+}
+
+// An output reached through a chain of five links is built through them:
+// the file at the end is replaced, every link stays.
+TEST(BuildRunFaults, OutputThroughAChainOfFiveLinks) {
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(4096, 3), "");
+  write_file(dir / "in.set", "");
+  write_file(dir / "in.quest", "");
+  ASSERT_EQ(run_zelvik(dir.path, {"-3", "ref.pat", "in.set", "in.quest"}).status, 0);
+  fs::create_directory(dir / "deep");
+  write_file(dir / "deep/real.pat", "earlier");
+  fs::create_symlink("deep/real.pat", dir / "l5");
+  for (int i = 4; i >= 1; --i) fs::create_symlink("l" + std::to_string(i + 1), dir / ("l" + std::to_string(i)));
+  run_result r = run_zelvik(dir.path, {"-3", "l1", "in.set", "in.quest"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(read_file(dir / "deep/real.pat"), read_file(dir / "ref.pat"));
+  for (int i = 1; i <= 5; ++i) EXPECT_TRUE(fs::is_symlink(dir / ("l" + std::to_string(i)))) << i;
+  EXPECT_TRUE(stray_files(dir.path).empty());
+  EXPECT_TRUE(stray_files(dir / "deep").empty());
+}
+
+// A build of /top.pat at the root of a file system (in a chroot of its
+// own) is done: the temporary file and the flush are the root's.
+TEST(BuildRunFaults, BuildAtTheRootOfAFileSystem) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+  GTEST_SKIP() << "the sanitizers' runtime needs /proc, which the chroot lacks";
+#endif
+  if (geteuid() != 0) GTEST_SKIP() << "chroot needs root";
+  scratch_dir root;
+  // The program and the libraries it loads, at their own paths.
+  fs::copy_file(ZELVIK_BINARY, root / "zelvik");
+  const run_result libs = run_program("/bin/sh", root.path, {"-c", std::string("ldd ") + ZELVIK_BINARY});
+  std::istringstream lines(libs.out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string lib = line.substr(slash, line.find(' ', slash) - slash);
+    fs::create_directories(root.path + fs::path(lib).parent_path().string());
+    fs::copy_file(lib, root.path + lib, fs::copy_options::overwrite_existing);
+  }
+  install_templates(root, pattern_bytes(4096, 4), "");
+  write_file(root / "in.set", "");
+  write_file(root / "in.quest", "");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 1);
+    if (chroot(root.path.c_str()) != 0 || chdir("/") != 0) _exit(120);
+    execl("/zelvik", "/zelvik", "-3", "/top.pat", "/in.set", "/in.quest", nullptr);
+    _exit(121);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(file_exists(root / "top.pat"));
+  EXPECT_TRUE(stray_files(root.path).empty());
+}
+
+// Through strace, with its fault injection when `inject` is given.
+run_result traced(const scratch_dir& dir, const std::string& program, const std::string& inject,
+                  const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"-o", "trace"};
+  if (!inject.empty()) all.insert(all.end(), {"-e", "inject=" + inject});
+  all.push_back(program);
+  all.insert(all.end(), args.begin(), args.end());
+  return run_program("/usr/bin/strace", dir.path, all, {.timeout_ms = 20000});
+}
+
+// An interrupted write of the banner is written again: the banner shows.
+TEST(BuildRunFaults, InterruptedWriteOfTheBannerIsMadeAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "LeakSanitizer does not run under strace";
+#endif
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(4096, 5), "");
+  write_file(dir / "in.set", "");
+  write_file(dir / "in.quest", "");
+  run_result r = traced(dir, ZELVIK_BINARY, "write:error=EINTR:when=1", {"-3", "out.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "---- MHP3rd Training Quest---- \n\nDone\n");
+}
+
+// A signal once the new file is in place (at the rename, at the flush of
+// the directory, at the message) lets the run complete: Done, status 0,
+// the new file. One before it changes nothing and ends the run by it.
+TEST(BuildRunFaults, InterruptAfterThePublishCompletesTheRun) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "LeakSanitizer does not run under strace";
+#endif
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const struct {
+    const char* inject;
+    bool completes;
+  } cases[] = {
+      {"rename:signal=SIGTERM:when=1", true},
+      {"fsync:signal=SIGINT:when=2", true},
+      {"write:signal=SIGTERM:when=DONE", true},  // the write of Done
+      {"fsync:signal=SIGTERM:when=1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inject);
+    scratch_dir dir;
+    install_templates(dir, pattern_bytes(4096, 6), "");
+    write_file(dir / "in.set", "");
+    write_file(dir / "in.quest", "");
+    write_file(dir / "out.pat", "earlier");
+    std::string inject = c.inject;
+    if (const size_t at = inject.find("DONE"); at != std::string::npos) {
+      // The writes of a run without faults, the last one Done's.
+      traced(dir, ZELVIK_BINARY, "", {"-3", "out.pat", "in.set", "in.quest"});
+      const std::string trace = read_file(dir / "trace");
+      int writes = 0;
+      for (size_t p = 0; (p = trace.find("\nwrite(", p)) != std::string::npos; ++p) ++writes;
+      inject.replace(at, 4, std::to_string(writes));
+      write_file(dir / "out.pat", "earlier");
+    }
+    run_result r = traced(dir, ZELVIK_BINARY, inject, {"-3", "out.pat", "in.set", "in.quest"});
+    if (c.completes) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, "---- MHP3rd Training Quest---- \n\nDone\n");
+      EXPECT_NE(read_file(dir / "out.pat"), "earlier");
+    } else {
+      EXPECT_NE(r.signal, 0);
+      EXPECT_EQ(read_file(dir / "out.pat"), "earlier");
+    }
+    EXPECT_TRUE(stray_files(dir.path).empty());
   }
 }
 

@@ -330,6 +330,13 @@ TEST(ZelvikDump, OutputsThatAreOneFileAreRefused) {
       {{"-U", "-f", "q.pat", "old.txt", "link.txt"}, "zelvik-dump: old.txt and link.txt are the same file\n"},
       {{"-U", "-f", "q.pat", "q.pat", "d.txt"}, "zelvik-dump: q.pat is the quest file being read\n"},
       {{"-U", "q.pat", "s.txt", "./q.pat"}, "zelvik-dump: ./q.pat is the quest file being read\n"},
+#if defined(_WIN32)
+      // Names as Windows stores them: without the dots and blanks that end
+      // them, letter case not counting.
+      {{"-U", "q.pat", "two.set", "two.set."}, "zelvik-dump: two.set and two.set. are the same file\n"},
+      {{"-U", "-f", "q.pat", "two.set", "TWO.SET. "}, "zelvik-dump: two.set and TWO.SET.  are the same file\n"},
+      {{"-U", "-f", "q.pat", "old.txt", "OLD.txt.."}, "zelvik-dump: old.txt and OLD.txt.. are the same file\n"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[2] + " " + c.args[3]);
@@ -363,5 +370,70 @@ TEST(ZelvikDump, RacingDumpsNeverReplaceEachOther) {
     EXPECT_TRUE(stray_files(dir.path).empty());
   }
 }
+
+// Twenty dumps at once onto the same pair with -f, from two quest files:
+// every one completes, and the pair is always one dump's, never a mix;
+// nothing is left behind.
+TEST(ZelvikDump, ConcurrentDumpsOntoOnePairNeverMix) {
+  scratch_dir dir;
+  write_file(dir / "a.pat", std::string(3101, '\1'));
+  write_file(dir / "b.pat", std::string(3101, '\2'));
+  ASSERT_EQ(run_dump(dir, {"-U", "a.pat", "a.set", "a.det"}).status, 0);
+  ASSERT_EQ(run_dump(dir, {"-U", "b.pat", "b.set", "b.det"}).status, 0);
+  const std::string sets[] = {read_file(dir / "a.set"), read_file(dir / "b.set")};
+  const std::string details[] = {read_file(dir / "a.det"), read_file(dir / "b.det")};
+  ASSERT_NE(sets[0], sets[1]);
+  ASSERT_NE(details[0], details[1]);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<run_result> results(20);
+    std::vector<std::thread> runs;
+    for (size_t i = 0; i < results.size(); ++i) {
+      runs.emplace_back([&, i] {
+        results[i] = run_dump(dir, {"-U", "-f", i % 2 ? "b.pat" : "a.pat", "s.txt", "d.txt"});
+      });
+    }
+    for (std::thread& t : runs) t.join();
+    for (const run_result& r : results) EXPECT_EQ(r.status, 0) << r.err;
+    const std::string set = read_file(dir / "s.txt"), det = read_file(dir / "d.txt");
+    const int from = set == sets[0] ? 0 : set == sets[1] ? 1 : -1;
+    ASSERT_NE(from, -1) << "the set file is no dump's";
+    EXPECT_EQ(det, details[from]) << "the pair is mixed";
+    EXPECT_TRUE(stray_files(dir.path).empty());
+  }
+}
+
+#if !defined(_WIN32)
+// Both texts are flushed before either is put in place, their directory
+// opened before too and flushed once after both.
+TEST(ZelvikDump, BothTextsFlushedBeforeEitherIsPublished) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "LeakSanitizer does not run under strace";
+#endif
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  scratch_dir dir;
+  write_file(dir / "q.pat", std::string(3101, '\1'));
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force);
+    std::vector<std::string> args = {"-o", "trace", "-e", "trace=openat,fsync,link,rename,renameat2", dump_binary(),
+                                     "-U", "q.pat", "s.txt", "d.txt"};
+    if (force) args.insert(args.begin() + 6, "-f");
+    run_result r = run_program("/usr/bin/strace", dir.path, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string trace = read_file(dir / "trace");
+    const size_t first_publish = std::min(trace.find("renameat2("), trace.find("\nrename("));
+    ASSERT_NE(first_publish, std::string::npos) << trace;
+    const size_t second_flush = trace.find("fsync(", trace.find("fsync(") + 1);
+    ASSERT_LT(second_flush, first_publish) << trace;
+    const size_t dir_open = trace.find("O_DIRECTORY) = ", second_flush);
+    ASSERT_LT(dir_open, first_publish) << trace;
+    const std::string dir_fd = trace.substr(dir_open + 15, trace.find('\n', dir_open) - dir_open - 15);
+    const std::string dir_flush = "fsync(" + dir_fd + ")";
+    const size_t flushed = trace.find(dir_flush, first_publish);
+    EXPECT_NE(flushed, std::string::npos) << trace;
+    EXPECT_EQ(trace.find(dir_flush, flushed + 1), std::string::npos) << "the directory flushed twice:\n" << trace;
+  }
+}
+#endif
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #if !defined(_WIN32)
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,9 +86,13 @@ void set_up(const scenario& sc, const std::string& dir, const std::string& quest
     if (!sc.outputs_exist) continue;
     write_file(dir + "/" + o, "earlier " + o);
     chmod((dir + "/" + o).c_str(), kOldMode);
-    if (geteuid() == 0) chown((dir + "/" + o).c_str(), old_owner(), static_cast<gid_t>(-1));
+    if (geteuid() == 0) {
+      EXPECT_EQ(chown((dir + "/" + o).c_str(), old_owner(), static_cast<gid_t>(-1)), 0);
+    }
   }
-  if (sc.unprivileged && geteuid() == 0) chown(dir.c_str(), unprivileged_uid(), unprivileged_uid());
+  if (sc.unprivileged && geteuid() == 0) {
+    EXPECT_EQ(chown(dir.c_str(), unprivileged_uid(), unprivileged_uid()), 0);
+  }
 }
 
 // The system calls of a trace, in order, as name and first argument.
@@ -250,6 +255,10 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
           all_new = all_new && now == expected[j.sc][o];
         }
         if (!all_before && !all_new) what += "outputs neither all as before nor all new; ";
+        // Ended by the signal: the run changed nothing. Past the point of
+        // no return it completes as a success.
+        if (r.signal != 0 && !all_before) what += "ended by the signal after changing the outputs; ";
+        if (r.status == 0 && !all_new) what += "a success without every output new; ";
       } else if (r.status == 0) {
         for (const std::string& o : j.sc->outputs) {
           if (!(state_of(dir + "/" + o) == expected[j.sc][o])) what += o + " is not what it should be; ";
@@ -297,7 +306,7 @@ struct loop_mount {
                       image + " " + point + " 2>/dev/null").c_str()) == 0;
   }
   ~loop_mount() {
-    if (mounted) system(("umount " + point).c_str());
+    if (mounted && system(("umount " + point).c_str()) != 0) umount2(point.c_str(), MNT_DETACH);
   }
 };
 
@@ -324,7 +333,7 @@ TEST(PlatformPosix, CopyOnWriteFileSystemsShareTheTemplatesBlocks) {
     install_templates_at(disk.point, tpl, tpl);
     write_file(disk.point + "/in.set", read_file(example_file("sets.txt")));
     write_file(disk.point + "/in.quest", read_file(example_file("quest.txt")));
-    system(("sync -f " + disk.point).c_str());
+    EXPECT_EQ(system(("sync -f " + disk.point).c_str()), 0);
     ASSERT_EQ(run_zelvik(disk.point, {"-U", "out.pat", "in.set", "in.quest"}).status, 0);
     EXPECT_EQ(read_file(disk.point + "/out.pat"), expected);
     const run_result extents = run_program("/usr/sbin/filefrag", disk.point, {"-v", "out.pat"});

@@ -435,7 +435,9 @@ struct fuse_medium {
   std::string skip_reason;
   bool mounted = false;
 
-  fuse_medium(const scratch_dir& dir, const std::string& kind) : path(dir / "medium") {
+  // `options` go to the exFAT driver (-o allow_other,umask=0, say).
+  fuse_medium(const scratch_dir& dir, const std::string& kind, const std::string& options = "")
+      : path(dir / "medium") {
     if (geteuid() != 0) {
       skip_reason = "needs root to mount a FUSE file system";
       return;
@@ -469,13 +471,13 @@ struct fuse_medium {
       loop_device = read_file(device);
       fs::remove(device);
       while (!loop_device.empty() && loop_device.back() == '\n') loop_device.pop_back();
-      mounted = std::system(("mount.exfat-fuse " + loop_device + " " + path + quiet).c_str()) == 0;
+      mounted = std::system(("mount.exfat-fuse " + options + " " + loop_device + " " + path + quiet).c_str()) == 0;
     }
     if (!mounted && skip_reason.empty()) skip_reason = "cannot mount a " + kind + " image here";
   }
   ~fuse_medium() {
     if (mounted) umount2(path.c_str(), MNT_DETACH);
-    if (!loop_device.empty()) (void)std::system(("losetup -d " + loop_device).c_str());
+    if (!loop_device.empty() && std::system(("losetup -d " + loop_device).c_str()) != 0) loop_device.clear();
   }
 };
 
@@ -531,6 +533,36 @@ TEST(Platform, BuildsAndDumpsOnFatAndExfatMedia) {
 
     EXPECT_TRUE(stray_files(medium.path).empty());
   }
+}
+
+// An ordinary user rebuilds another user's quest file on exFAT, where
+// every file has the owner the medium was mounted with and chown and chmod
+// answer EPERM: the build is done all the same.
+TEST(Platform, OrdinaryUserRebuildsAnotherUsersQuestFileOnExfat) {
+  scratch_dir dir;
+  // The ordinary user reaches the medium through the scratch directory.
+  fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fuse_medium medium(dir, "exfat", "-o allow_other,umask=0");
+  if (!medium.mounted) GTEST_SKIP() << medium.skip_reason;
+  if (unprivileged_uid() == geteuid()) GTEST_SKIP() << "needs root to run as another, ordinary user";
+  const std::string on = medium.path + "/";
+  fs::create_directory(on + "template");
+  write_file(on + "template/template.bin", pattern_bytes(5000, 41));
+  write_file(on + "template/template_mhfu.bin", pattern_bytes(5000, 42));
+  write_file(on + "in.set", read_file(example_file("sets.txt")));
+  write_file(on + "in.quest", read_file(example_file("quest.txt")));
+  ASSERT_EQ(run_program(zelvik_binary(), medium.path, {"-3", "ref.pat", "in.set", "in.quest"}).status, 0);
+  write_file(on + "q.pat", "another user's earlier quest file");
+  fs::copy_file(zelvik_binary(), on + "zelvik");
+  struct stat st;
+  ASSERT_EQ(stat((on + "q.pat").c_str(), &st), 0);
+  ASSERT_NE(st.st_uid, unprivileged_uid());
+  const run_result r =
+      run_program(on + "zelvik", medium.path, {"-3", "q.pat", "in.set", "in.quest"}, {.unprivileged = true});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Done"), std::string::npos) << r.out;
+  EXPECT_TRUE(read_file(on + "q.pat") == read_file(on + "ref.pat"));
+  EXPECT_TRUE(stray_files(medium.path).empty());
 }
 
 #endif  // _WIN32
