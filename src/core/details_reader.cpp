@@ -49,46 +49,49 @@ constexpr keyword_test kKeywords[] = {
     {"ETOILES:", false, ZELVIK_ETOILES, recup_etoile},
 };
 
-// A keyword line as the tests see it: upper-cased up to its first NUL
-// byte, in a buffer of its own.
-struct upper_line {
-  char text[kLineSize];
-  size_t size;
-};
-
-void upper_of(std::string_view line, upper_line& up) {
-  up.size = str_toupper_to_nul(line.substr(0, std::min(line.size(), sizeof up.text)), up.text);
-}
-
-// The keywords of kKeywords that `up` matches, as bits by their place in
-// the table. Every keyword ends in a colon, so a keyword stands in the line
-// exactly where the text before one of its colons ends with it.
-// For each letter, the keywords whose last letter before the colon it is.
+// For each letter, the keywords whose last letter before the colon it is,
+// in either case.
 struct keywords_by_letter {
   unsigned bits[256] = {};
   constexpr keywords_by_letter() {
     for (size_t i = 0; i < std::size(kKeywords); ++i) {
       const std::string_view k = kKeywords[i].keyword;
-      bits[static_cast<unsigned char>(k[k.size() - 2])] |= 1u << i;
+      const unsigned char letter = static_cast<unsigned char>(k[k.size() - 2]);
+      bits[letter] |= 1u << i;
+      bits[letter - 'A' + 'a'] |= 1u << i;
     }
   }
 };
 constexpr keywords_by_letter kByLetter;
 
-unsigned keywords_in(const upper_line& up) {
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// True when `text` is `keyword` in any case (the keywords are capitals).
+bool same_upper(const char* text, std::string_view keyword) {
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    if (upper(text[i]) != keyword[i]) return false;
+  }
+  return true;
+}
+
+// The keywords of kKeywords that a keyword line matches, as bits by their
+// place in the table. The tests see the line up to its first NUL byte and
+// in capitals. Every keyword ends in a colon, so a keyword stands in the
+// line exactly where the text before one of its colons ends with it; the
+// search for colons begins at `first_colon`, when the caller knows it.
+unsigned keywords_in(std::string_view line, size_t first_colon = 0) {
+  line = line.substr(0, line.find('\0'));
   unsigned found = 0;
-  const char* const text = up.text;
-  for (const char* colon = static_cast<const char*>(std::memchr(text, ':', up.size)); colon != nullptr;
-       colon = static_cast<const char*>(std::memchr(colon + 1, ':', up.size - static_cast<size_t>(colon + 1 - text)))) {
-    const size_t end = static_cast<size_t>(colon - text) + 1;
+  const char* const text = line.data();
+  for (size_t end = line.find(':', first_colon) + 1; end != 0; end = line.find(':', end) + 1) {
     if (end < 2) continue;
     for (unsigned candidates = kByLetter.bits[static_cast<unsigned char>(text[end - 2])]; candidates != 0;
          candidates &= candidates - 1) {
       const int i = std::countr_zero(candidates);
       const std::string_view k = kKeywords[i].keyword;
-      if (end < k.size() || std::memcmp(text + end - k.size(), k.data(), k.size() - 2) != 0) continue;
+      if (end < k.size() || !same_upper(text + end - k.size(), k)) continue;
       // A whole-line keyword is the line, its line end after it.
-      if (kKeywords[i].whole_line && !(end == k.size() && up.size == end + 1 && text[end] == '\n')) continue;
+      if (kKeywords[i].whole_line && !(end == k.size() && line.size() == end + 1 && text[end] == '\n')) continue;
       found |= 1u << i;
     }
   }
@@ -98,9 +101,7 @@ unsigned keywords_in(const upper_line& up) {
 // The first keyword that `line` would trigger if it were read as a keyword
 // line, or null.
 const char* keyword_in(std::string_view line) {
-  upper_line up;
-  upper_of(line, up);
-  const unsigned found = keywords_in(up);
+  const unsigned found = keywords_in(line);
   for (size_t i = 0; i < std::size(kKeywords); ++i) {
     if (found & (1u << i)) return kKeywords[i].keyword.data();
   }
@@ -262,16 +263,17 @@ bool recup_description(quest_record& r, text_stream& in) {
 unsigned read_details(text_stream& in, quest_record& r) {
   unsigned written = 0;
   char line[kLineSize];
-  upper_line up;
   for (;;) {
     // Empty lines match no keyword and are not worth a warning.
     text_skip_empty_lines(in);
     const int64_t at = in.line;
     const size_t length = text_read_line(in, line, sizeof line);
     if (length == 0) break;
-    upper_of(std::string_view(line, length), up);
+    const std::string_view text(line, length);
+    // Every keyword ends in a colon: a line without one needs no test.
+    const size_t first_colon = text.find(':');
+    const unsigned found = first_colon != std::string_view::npos ? keywords_in(text, first_colon) : 0;
     int matched = 0;
-    const unsigned found = keywords_in(up);
     for (size_t i = 0; found != 0 && i < std::size(kKeywords); ++i) {
       if (!(found & (1u << i))) continue;
       ++matched;
@@ -280,8 +282,8 @@ unsigned read_details(text_stream& in, quest_record& r) {
     if (matched > 1) {
       text_warn(in, at, "this line holds %d keywords; each reads its value from the lines after it, in turn", matched);
     }
-    if (matched == 0 && !is_blank(std::string_view(line, length)) && !text_warning_held(in, at)) {
-      const bool near_monster = std::string_view(up.text, up.size).find("MONSTRE:") != std::string_view::npos;
+    if (matched == 0 && !is_blank(text) && !text_warning_held(in, at)) {
+      const bool near_monster = str_toupper(text.substr(0, text.find('\0'))).find("MONSTRE:") != std::string::npos;
       text_warn(in, at, "this line matches no keyword and is ignored: %s%s", quoted(std::string_view(line, length)).c_str(),
                 near_monster ? " (MONSTRE: and PMONSTRE: must stand alone on their line, without blanks)" : "");
     }

@@ -46,5 +46,8 @@ std::string quoted(std::string_view text) {
 }
 
 bool is_blank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+  for (const char c : text) {
+    if (c != ' ' && (c < '\t' || c > '\r')) return false;  // blank, tab, LF, VT, FF, CR
+  }
+  return true;
 }

@@ -9,9 +9,5 @@
 // A copy of `s` in which each byte from a to z is changed to its capital
 // and every other byte is kept as it is.
 std::string str_toupper(std::string_view s);
-// The same into `out` (room for s.size() bytes), up to the first NUL byte
-// of `s`, as a C string's copy would stop there; returns how many bytes
-// were written.
-size_t str_toupper_to_nul(std::string_view s, char* out);
 
 #endif  // ZELVIK_STR_TOUPPER_H_

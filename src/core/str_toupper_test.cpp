@@ -19,11 +19,6 @@ TEST(StrToupper, ChangesOnlyTheLettersAToZ) {
     const std::string upper = str_toupper(c.in);
     EXPECT_EQ(upper, c.out);
     EXPECT_EQ(upper.size(), c.in.size());
-    // Into a buffer, the copy stops at the first NUL byte, as a C
-    // string's would.
-    char out[16] = {};
-    const size_t n = str_toupper_to_nul(c.in, out);
-    EXPECT_EQ(std::string(out, n), c.out.substr(0, c.out.find('\0')));
   }
 }
 
