@@ -229,6 +229,7 @@ export function createActions({ core, state, view, storage, download, files = me
     state.game = game;
     keep();
     await checkTemplate();
+    await refreshValues();
     view.forms('details');
     view.template();
     if (state.templateNote) view.note(state.templateNote, 'warn', templateOffers());
@@ -442,6 +443,7 @@ export function createActions({ core, state, view, storage, download, files = me
     await fillBlankTexts();
     await refreshValues();
     showAll();
+    view.names?.();
     view.transcript('');
     view.note('Cleared all work. Undo brings it back.');
   }
@@ -459,20 +461,22 @@ export function createActions({ core, state, view, storage, download, files = me
     keep();
     await keepTemplate();
     showAll();
+    view.names?.();
     view.note(`Took back ${step.what}.`);
   }
 
   // The names file: its text read, the forms drawn with its names.
-  function setNames(name, text) {
+  async function setNames(name, text) {
     state.names = namesOf(state.info, name, text);
+    await refreshValues();
     keep();
     view.forms();
     view.names?.();
   }
 
-  function chooseNames(file) {
+  async function chooseNames(file) {
     remember(`Names file ${file.name}`);
-    setNames(file.name, decodeUtf8(file.bytes));
+    await setNames(file.name, decodeUtf8(file.bytes));
     const { count, warnings } = state.names.read;
     view.note(`Names file: ${file.name}, ${count === 1 ? '1 name' : `${count.toLocaleString('en')} names`}` +
       `${warnings.length ? `, ${warnings.length === 1 ? '1 warning' : `${warnings.length.toLocaleString('en')} warnings`}` : ''}.`, warnings.length ? 'warn' : false);
@@ -480,8 +484,8 @@ export function createActions({ core, state, view, storage, download, files = me
 
   const editNames = (text) => setNames(state.names.name, text);
 
-  function addName(kind, number, name) {
-    setNames(state.names.name, addNameLine(state.names.text, kind, number, name));
+  async function addName(kind, number, name) {
+    await setNames(state.names.name, addNameLine(state.names.text, kind, number, name));
     view.note(`Named ${kind} ${number}: ${name}.`);
   }
 
