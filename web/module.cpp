@@ -448,29 +448,20 @@ val guarded(Body body) {
   }
 }
 
-// A text input pulled from the page's own bytes (a Uint8Array, or in the
-// worker a File or Blob, read slice by slice), so that an input of any
-// size passes through the core's fixed buffer and is never copied whole
-// into the module's memory.
+// A text input pulled from the page's bytes (a Uint8Array) a slice at a
+// time, so that an input of any size passes through the core's fixed
+// buffer and is never copied whole into the module's memory.
 struct pulled_input {
   val source = val::undefined();
   double offset = 0;
   double size = 0;
-  bool blob = false;
   zelvik_input input{};
 
   // False for anything that is not bytes.
   bool begin(const val& from) {
+    if (!from.instanceof(val::global("Uint8Array"))) return false;
     source = from;
-    if (from.instanceof(val::global("Uint8Array"))) {
-      size = from["length"].as<double>();
-    } else if (!val::global("Blob").isUndefined() && from.instanceof(val::global("Blob")) &&
-               !val::global("FileReaderSync").isUndefined()) {
-      blob = true;
-      size = from["size"].as<double>();
-    } else {
-      return false;
-    }
+    size = from["length"].as<double>();
     input.read = &pulled_input::read;
     input.context = this;
     return true;
@@ -480,11 +471,8 @@ struct pulled_input {
     pulled_input& in = *static_cast<pulled_input*>(context);
     const double n = std::min(static_cast<double>(room), in.size - in.offset);
     if (n <= 0) return 0;
-    val part = in.blob ? val::global("Uint8Array").new_(val::global("FileReaderSync").new_().call<val>(
-                             "readAsArrayBuffer", in.source.call<val>("slice", in.offset, in.offset + n)))
-                       : in.source.call<val>("subarray", in.offset, in.offset + n);
+    const val part = in.source.call<val>("subarray", in.offset, in.offset + n);
     const size_t got = part["length"].as<size_t>();
-    if (got != static_cast<size_t>(n)) return -1;  // the file changed under the page
     val(emscripten::typed_memory_view(got, reinterpret_cast<unsigned char*>(buffer))).call<void>("set", part);
     in.offset += n;
     return static_cast<long long>(got);
