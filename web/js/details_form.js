@@ -62,7 +62,7 @@ function detailField(state, actions, field, fail) {
     }
   });
   if (names.nameNote) {
-    return el('div', { class: 'field' }, el('label', { for: id }, field.name), el('span', { class: 'value-cell detail-cell' }, input, names.nameNote, names.button), note);
+    return el('div', { class: 'field' }, el('label', { for: id }, field.name), el('span', { class: 'value-cell detail-cell' }, input, names.button), names.nameNote, note);
   }
   return el('div', { class: 'field' }, el('label', { for: id }, field.name), input, note);
 }

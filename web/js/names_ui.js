@@ -29,12 +29,16 @@ export function attachNames(input, cell, ctx) {
   const has = known.size > 0;
   const shownNumber = (n) => (ctx.rule === 'hexadecimal' ? n.toString(16) : String(n));
   const nameId = `${input.id}-name`;
-  const nameNote = el('span', { id: nameId, class: 'name-note' });
+  // The name's line, placed by the form under the field: "Chest 1 = Mail";
+  // "not in your names" is said to the field's description only.
+  const nameText = el('span', { id: nameId });
+  const nameNote = el('p', { class: 'name-note' }, el('span', { 'aria-hidden': 'true', class: 'about' }, `${ctx.label} `), nameText);
   let button = null;
   const describe = () => {
     const v = ctx.value();
     const name = v && v.number ? known.get(v.stored) : undefined;
-    nameNote.textContent = !has ? '' : name !== undefined ? `= ${name}` : 'not in your names';
+    nameText.textContent = !has ? '' : name !== undefined ? `= ${name}` : 'not in your names';
+    nameNote.classList.toggle('visually-hidden', name === undefined);
     if (button) button.hidden = name !== undefined;
   };
   if (has) input.setAttribute('aria-describedby', `${input.getAttribute('aria-describedby')} ${nameId}`.trim());

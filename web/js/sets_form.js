@@ -70,7 +70,9 @@ function valueField(state, actions, field, slot, position, name, number, shown, 
 }
 
 // A value's input with what goes beside it: its name, its button.
-const cellParts = (v) => [v.label, v.input, ...(v.names.nameNote ? [v.names.nameNote] : []), ...(v.names.button ? [v.names.button] : [])];
+const cellParts = (v) => [v.label, v.input, ...(v.names.button ? [v.names.button] : [])];
+// Under the values: what is stored, and the names.
+const noteParts = (v) => [v.note, ...(v.names.nameNote ? [v.names.nameNote] : [])];
 
 // The template's pairs as the quest keeps them past the set's own, marked,
 // up to the last that is not zero.
@@ -118,7 +120,7 @@ function renderItems(state, actions, field, slot, values, fail) {
       list.append(el('li', {},
         el('span', { class: 'num', 'aria-hidden': 'true' }, String(pair + 1)),
         el('span', { class: 'value-cell' }, ...cellParts(item)), el('span', { 'aria-hidden': 'true' }, '×'), qty.label, qty.input, remove,
-        el('div', { class: 'pair-notes' }, item.note, qty.note)));
+        el('div', { class: 'pair-notes' }, ...noteParts(item), qty.note)));
     });
     box.append(list);
   }
@@ -189,7 +191,7 @@ function renderSlot(state, actions, slot, fail) {
     values[field.key].forEach((shown, position) => {
       const v = valueField(state, actions, field, slot, position, field.name, position + 1, shown, fail);
       row.append(el('span', { class: 'value-cell' }, ...cellParts(v)));
-      notes.append(v.note);
+      notes.append(...noteParts(v));
     });
     body.append(el('div', { class: 'piece' }, el('span', { class: 'name', 'aria-hidden': 'true' }, field.name), row, notes));
   }
