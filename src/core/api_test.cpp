@@ -151,6 +151,22 @@ TEST(ZelvikApi, BadCallsAreRefused) {
             ZELVIK_BAD_CALL);
   EXPECT_EQ(zelvik_build(ZELVIK_MHP3RD, quest, 4000, nullptr, &empty.input, nullptr), ZELVIK_BAD_CALL);
   EXPECT_EQ(zelvik_build(ZELVIK_MHP3RD, quest, 2125, &empty.input, &empty.input, nullptr), ZELVIK_OK);
+  char set_text[ZELVIK_SET_TEXT_MAX], details_text[ZELVIK_DETAILS_TEXT_MAX];
+  size_t set_size = 0, details_size = 0;
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, nullptr, &set_size, details_text, &details_size, nullptr),
+            ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, set_text, nullptr, details_text, &details_size, nullptr),
+            ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, set_text, &set_size, nullptr, &details_size, nullptr),
+            ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, nullptr, 4000, set_text, &set_size, details_text, &details_size, nullptr),
+            ZELVIK_BAD_CALL);
+  zelvik_sets sets;
+  zelvik_details details;
+  EXPECT_EQ(zelvik_read_sets(nullptr, &sets, nullptr), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_read_details(&empty.input, nullptr, nullptr), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build_records(ZELVIK_MHFU, quest, 3100, &sets, &details), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_write_sets(&sets, set_text, sizeof set_text, nullptr, nullptr), ZELVIK_BAD_CALL);
 }
 
 // A build carries nothing over from the builds before it, failed or not.
