@@ -2,8 +2,9 @@
 # Runs the Windows zelvik.exe under Wine on what a Windows program cannot
 # make for itself there: Unix symbolic links (a link kept and its file
 # replaced, a link to nowhere refused), Ctrl-C (sent as SIGINT: a status
-# that "if errorlevel 1" catches), a hidden quest file rebuilt, and a name
-# that the Linux file system cannot store. Prints each case that fails.
+# that "if errorlevel 1" catches; swept across a build's publish, all or
+# nothing), a hidden quest file rebuilt, and a name that
+# the Linux file system cannot store. Prints each case that fails.
 #   wine-cases.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -74,6 +75,36 @@ rm -f slow.set
 check "Ctrl-C ends the build with 130 (got $status)" test "$status" = 130
 check "Ctrl-C leaves the quest file as it was" grep -qx earlier kept.pat
 check "Ctrl-C leaves nothing behind" test -z "$(ls -a | grep '^\.zelvik-')"
+
+# Ctrl-C swept across a build over an existing file, from the moment its
+# temporary file appears (its handler is in place then) to past the
+# publish: every run either changed nothing (130) or completed (0, the new
+# file), never anything between, and nothing is left behind.
+mkdir sweep sweep/template
+head -c 20000000 /dev/urandom > sweep/template/template.bin
+cp sets.txt quest.txt sweep/
+(cd sweep && zelvik -3 ref.pat sets.txt quest.txt >/dev/null)
+for delay in 0 0.01 0.02 0.03 0.05 0.07 0.1 0.15 0.2 0.3 0.5 1; do
+  echo earlier > sweep/q.pat
+  (cd sweep && exec "$wine" "$build/zelvik.exe" -3 q.pat sets.txt quest.txt </dev/null >/dev/null 2>&1) &
+  pid=$!
+  for _ in $(seq 2000); do
+    ls -a sweep | grep -q '^\.zelvik-' && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.002
+  done
+  sleep "$delay"
+  kill -INT "$pid" 2>/dev/null
+  wait "$pid"
+  status=$?
+  if [ "$status" = 130 ]; then
+    check "Ctrl-C after ${delay}s changed nothing" grep -qx earlier sweep/q.pat
+  else
+    check "Ctrl-C after ${delay}s: 130 or 0 (got $status)" test "$status" = 0
+    check "Ctrl-C after ${delay}s let the build complete" cmp -s sweep/q.pat sweep/ref.pat
+  fi
+  check "Ctrl-C after ${delay}s left nothing behind" test -z "$(ls -a sweep | grep '^\.zelvik-')"
+done
 
 [ "$failed" = 0 ] && echo "all Wine cases hold"
 exit "$failed"

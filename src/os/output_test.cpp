@@ -175,7 +175,9 @@ file_id fake_identity(const std::string& path) {
   return {true, 1, static_cast<uint64_t>(it->second)};
 }
 
-uint64_t fake_random_bits() { return g_fake->random_state = g_fake->random_state * 6364136223846793005u + 1442695040888963407u; }
+uint64_t fake_random_bits() {
+  return g_fake->random_state = g_fake->random_state * 6364136223846793005u + 1442695040888963407u;
+}
 
 void fake_hold() { ++g_fake->hold_depth; }
 void fake_release() {
@@ -318,7 +320,6 @@ std::string content(const fake_system& f, const std::string& name) {
 // What is wrong with the files after a run, or "" when all is well.
 std::string broken_promise(const fake_system& f, const scenario& sc, const run_outcome& r) {
   std::string what;
-  const bool all_new_expected = r.status == os_status::ok && !f.pending;
   bool all_new = true, all_before = true;
   std::set<std::string> allowed = {kLeftover, kKeptAside};
   for (size_t i = 0; i < sc.outputs.size(); ++i) {
@@ -340,8 +341,12 @@ std::string broken_promise(const fake_system& f, const scenario& sc, const run_o
   } else if (r.status == os_status::ok) {
     if (!all_new) what += "a success with an output not new; ";
   } else {
+    // Each output as it was, unless the run says it is new.
     bool said_where = true;
-    for (size_t i = 0; i < sc.outputs.size(); ++i) said_where = said_where && (r.outs[i].is_new || content(f, sc.outputs[i]) == (sc.exist ? "earlier " + sc.outputs[i] : "(none)"));
+    for (size_t i = 0; i < sc.outputs.size(); ++i) {
+      const std::string before = sc.exist ? "earlier " + sc.outputs[i] : "(none)";
+      said_where = said_where && (r.outs[i].is_new || content(f, sc.outputs[i]) == before);
+    }
     if (!all_before && !all_new && !said_where) what += "a failure left outputs neither as before nor new, unsaid; ";
     if (r.outs[r.failed].error.ok()) what += "a failure without its error; ";
     const bool exists_case = !sc.replace && sc.exist;
@@ -349,7 +354,6 @@ std::string broken_promise(const fake_system& f, const scenario& sc, const run_o
       what += "the error is not the failed call's; ";
     }
   }
-  (void)all_new_expected;
   if (content(f, kKeptAside) != "the player's earlier text") what += "an earlier file kept aside was removed; ";
   for (const auto& [name, inode] : f.names) {
     if (!allowed.count(name)) what += "left " + name + " behind; ";
@@ -384,9 +388,9 @@ TEST(OutputTransaction, EveryCallFailedHeldOrInterruptedIsAllOrNothing) {
           ++runs;
           const std::string what = broken_promise(f, sc, r);
           if (!what.empty()) {
+            const char* done_to = how == mode::fail ? " failed" : how == mode::held ? " held" : " interrupted";
             failures.push_back(std::string(sc.name) + (close_first ? ", closed first" : "") + ", call " +
-                               std::to_string(n) + (how == mode::fail ? " failed" : how == mode::held ? " held" : " interrupted") +
-                               ": " + what);
+                               std::to_string(n) + done_to + ": " + what);
           }
         }
       }
