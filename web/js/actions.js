@@ -105,10 +105,14 @@ export function createActions({ core, state, view, storage, download, files = me
     return r;
   }
 
+  // The forms' values are drawn from state.values; an edit of one value
+  // changes only the records, so they are read again before a drawing.
+  let valuesStale = false;
   async function refreshValues() {
     const v = await core.formValues(state.records);
     if (!v.ok) throw new Error(v.message || v.status);
     state.values = v;
+    valuesStale = false;
   }
 
   // The file read back under every game, the chosen one first.
@@ -170,6 +174,7 @@ export function createActions({ core, state, view, storage, download, files = me
     const r = await core.setValue(state.records, key, slot, position, typed);
     if (!r.ok) throw new Error(r.message || r.status);
     state.records = r.records;
+    valuesStale = true;
     const which = state.info.fields.find((f) => f.key === key).source;
     await textFromRecords(which);
     return { which, value: r.value };
@@ -468,7 +473,7 @@ export function createActions({ core, state, view, storage, download, files = me
   // The names file: its text read, the forms drawn with its names.
   async function setNames(name, text) {
     state.names = namesOf(state.info, name, text);
-    await refreshValues();
+    if (valuesStale) await refreshValues();
     keep();
     view.forms();
     view.names?.();

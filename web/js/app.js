@@ -167,7 +167,8 @@ export async function start() {
       $('expected').textContent = text ? expectedNote(warningCounts(state)) : '';
     },
     note,
-    names: () => showNames(state),
+    // The names' text view follows the forms, a frame later.
+    names: () => requestAnimationFrame(() => setTimeout(() => showNames(state))),
     differences: () => showDifferences(state),
     undo: (what) => {
       $('undo').disabled = what === '';
