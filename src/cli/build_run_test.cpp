@@ -341,15 +341,17 @@ TEST(BuildRunFaults, FlushesBeforeAndAfterTheRename) {
                               ZELVIK_BINARY, "-3", "out.pat", "in.set", "in.quest"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string trace = read_file(dir / "trace");
-  // The file flushed, then its directory opened, before the rename; the
+  // The file flushed and its directory opened before the rename; the
   // directory flushed after it.
   const size_t rename_at = trace.find("rename");
   ASSERT_NE(rename_at, std::string::npos) << trace;
   const size_t file_sync = trace.rfind("fsync(", rename_at);
   ASSERT_NE(file_sync, std::string::npos) << trace;
-  const size_t dir_open = trace.find("O_DIRECTORY) = ", file_sync);
+  const std::string opened = "O_RDONLY|O_CLOEXEC|O_DIRECTORY) = ";
+  const size_t dir_open = trace.find(opened);
   ASSERT_LT(dir_open, rename_at) << trace;
-  const std::string dir_fd = trace.substr(dir_open + 15, trace.find('\n', dir_open) - dir_open - 15);
+  const size_t fd_at = dir_open + opened.size();
+  const std::string dir_fd = trace.substr(fd_at, trace.find('\n', fd_at) - fd_at);
   EXPECT_NE(trace.find("fsync(" + dir_fd + ")", rename_at), std::string::npos) << trace;
 }
 

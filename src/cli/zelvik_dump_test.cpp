@@ -425,9 +425,11 @@ TEST(ZelvikDump, BothTextsFlushedBeforeEitherIsPublished) {
     ASSERT_NE(first_publish, std::string::npos) << trace;
     const size_t second_flush = trace.find("fsync(", trace.find("fsync(") + 1);
     ASSERT_LT(second_flush, first_publish) << trace;
-    const size_t dir_open = trace.find("O_DIRECTORY) = ", second_flush);
+    const std::string opened = "O_RDONLY|O_CLOEXEC|O_DIRECTORY) = ";
+    const size_t dir_open = trace.find(opened);
     ASSERT_LT(dir_open, first_publish) << trace;
-    const std::string dir_fd = trace.substr(dir_open + 15, trace.find('\n', dir_open) - dir_open - 15);
+    const size_t fd_at = dir_open + opened.size();
+    const std::string dir_fd = trace.substr(fd_at, trace.find('\n', fd_at) - fd_at);
     const std::string dir_flush = "fsync(" + dir_fd + ")";
     const size_t flushed = trace.find(dir_flush, first_publish);
     EXPECT_NE(flushed, std::string::npos) << trace;

@@ -157,23 +157,10 @@ os_status os_outputs_commit(os_output* const* outs, size_t count, bool replace, 
   const os_primitives& p = os_primitives_in_use();
   const bool keep = count > 1;  // an output may have to go back when a later one fails
   for (size_t i = 0; i < count; ++i) outs[i]->is_new = false;
-  // Every new file is complete and on the device before any is published.
-  for (size_t i = 0; i < count; ++i) {
-    os_output& o = *outs[i];
-    *failed = i;
-    os_error e = p.copy_attributes(o.fd, o.target, &o.existed);
-    if (e.ok() && o.existed && !replace) e = posix_error(EEXIST, fault::exists);
-    if (e.ok()) e = p.flush(o.fd);
-    if (e.ok() && p.close_before_publish) {
-      const int fd = o.fd;
-      o.fd = -1;
-      e = p.close(fd);
-    }
-    if (!e.ok()) return fail(o, e);
-  }
+  *failed = 0;
   // Each directory once, opened (and locked against another run onto the
-  // same outputs) before anything is published, in one order for every
-  // run, so that two runs never wait for each other.
+  // same outputs) before anything is looked at or published, in one order
+  // for every run, so that two runs never wait for each other.
   std::vector<open_directory> dirs;
   for (size_t i = 0; i < count; ++i) {
     const std::string path = os_directory_of(outs[i]->target);
@@ -205,6 +192,25 @@ os_status os_outputs_commit(os_output* const* outs, size_t count, bool replace, 
     if (d.id.valid) p.lock_directory(d.handle);
   }
 
+  // Every new file is complete and on the device before any is published,
+  // and takes what the file it replaces has as that file stands once no
+  // other run can change it.
+  for (size_t i = 0; i < count; ++i) {
+    os_output& o = *outs[i];
+    *failed = i;
+    os_error e = p.copy_attributes(o.fd, o.target, &o.existed);
+    if (e.ok() && o.existed && !replace) e = posix_error(EEXIST, fault::exists);
+    if (e.ok()) e = p.flush(o.fd);
+    if (e.ok() && p.close_before_publish) {
+      const int fd = o.fd;
+      o.fd = -1;
+      e = p.close(fd);
+    }
+    if (!e.ok()) {
+      close_dirs();
+      return fail(o, e);
+    }
+  }
   p.hold_interrupts();
   for (size_t i = 0; i < count; ++i) {
     os_output& o = *outs[i];
