@@ -431,7 +431,7 @@ export function createActions({ core, state, view, storage, download, files = me
       view.note(`Built ${name}, ${sizeText(r.quest.length)}, with ${plural(total, 'expected warning')} (see Messages).`, 'ok');
     } else {
       view.note(`Built ${name}, ${sizeText(r.quest.length)}, with ${plural(total, 'warning')}${expected ? ` (${expected} expected)` : ''}: ` +
-        'see Messages, the quest may not be what the forms show.', 'warn');
+        'see Messages.', 'warn');
     }
     return r.quest;
   }
