@@ -371,6 +371,28 @@ TEST(ZelvikDump, RacingDumpsNeverReplaceEachOther) {
   }
 }
 
+// An earlier file that a stopped dump kept aside is never removed; a
+// later dump beside it says where it is and what it held.
+TEST(ZelvikDump, EarlierFilesKeptAsideAreKeptAndSaid) {
+  scratch_dir dir;
+  write_file(dir / "q.pat", std::string(3101, '\1'));
+  write_file(dir / ".zelvik-earlier-AbCdEf-s.txt", "the player's set file");
+  write_file(dir / ".zelvik-earlier-GhIjKl", "some earlier text");
+  run_result r = run_dump(dir, {"-U", "q.pat", "s.txt", "d.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("zelvik-dump: .zelvik-earlier-AbCdEf-s.txt holds the earlier content of s.txt, kept aside "
+                       "by a stopped run; check it, then delete it\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("zelvik-dump: .zelvik-earlier-GhIjKl holds the earlier content of an output, kept aside "
+                       "by a stopped run; check it, then delete it\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file(dir / ".zelvik-earlier-AbCdEf-s.txt"), "the player's set file");
+  EXPECT_EQ(read_file(dir / ".zelvik-earlier-GhIjKl"), "some earlier text");
+  EXPECT_TRUE(file_exists(dir / "s.txt"));
+}
+
 // Twenty dumps at once onto the same pair with -f, from two quest files:
 // every one completes, and the pair is always one dump's, never a mix;
 // nothing is left behind.

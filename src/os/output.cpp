@@ -43,6 +43,16 @@ bool is_temporary_name(const std::string& name) {
   });
 }
 
+// The name of an earlier file kept aside: the prefix, six letters and,
+// where the name can hold it, the name of the output it was, so that
+// whoever finds it knows what it holds.
+std::string earlier_name(const os_primitives& p, const std::string& output) {
+  constexpr size_t kLongestName = 255;
+  std::string name = kEarlierPrefix + random_letters(p);
+  if (name.size() + 1 + output.size() <= kLongestName) name += "-" + output;
+  return name;
+}
+
 os_status status_of(const os_error& e) {
   switch (e.kind) {
     case fault::none:
@@ -78,7 +88,7 @@ os_error publish_one(const os_primitives& p, os_output& o, bool replace, bool ke
   for (unsigned delay : kRetryDelaysMs) {
     if (delay != 0) p.sleep_ms(delay);
     if (o.existed && keep) {
-      o.aside = beside(o.target) + kEarlierPrefix + random_letters(p);
+      o.aside = beside(o.target) + earlier_name(p, os_base_name(o.target));
       e = p.replace_keeping_old(o.temp_path, o.target, o.aside);
       if (!e.ok()) o.aside.clear();
     } else if (o.existed || replace) {
@@ -121,6 +131,7 @@ os_status os_output_begin(os_output& out, const std::string& path) {
   const std::string dir = beside(target);
   for (const std::string& name : p.list_directory(os_directory_of(target))) {
     if (is_temporary_name(name)) p.remove_if_unused(dir + name);
+    if (name.rfind(kEarlierPrefix, 0) == 0) out.found_earlier.push_back(dir + name);
   }
   os_error e = posix_error(EEXIST, fault::refused);
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -5,7 +5,7 @@
 // place, all or nothing. A commit first gives each new file what the file
 // it replaces has and flushes it, opens and locks each directory, then,
 // with interruptions held, publishes the outputs one by one, keeping each
-// earlier file aside (as .zelvik-earlier-XXXXXX) while a later one may
+// earlier file aside (as .zelvik-earlier-XXXXXX-NAME) while a later one may
 // still fail, and puts them back if one does. Once every output is in
 // place the run completes: interruptions stay held until the next output
 // is begun (or the process ends), the kept files go and each directory is
@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "os_error.h"
 
@@ -40,10 +41,14 @@ struct os_output {
   bool is_new = false;
   std::string earlier;
   std::string aside;  // the earlier file, kept while the commit may be undone
+  // Earlier files that a stopped run kept aside beside this output: never
+  // removed by a run that did not make them.
+  std::vector<std::string> found_earlier;
 };
 
 // Checks that `path` can take a new file, removes the leftovers of killed
-// runs in its directory and creates the temporary file.
+// runs in its directory (and notes the earlier files they kept aside) and
+// creates the temporary file.
 os_status os_output_begin(os_output& out, const std::string& path);
 
 // Makes the output, still empty, a copy of the whole of `from` by
