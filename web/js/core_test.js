@@ -14,6 +14,7 @@ import { fileURLToPath } from 'node:url';
 import { createActions } from './actions.js';
 import { decodeUtf8, encodeUtf8 } from './bytes.js';
 import { wrapCore } from './core.js';
+import { nameKinds } from './names.js';
 import { newState } from './state.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -241,4 +242,20 @@ test('a call that runs out of memory throws; the others pass their results on', 
   const core = wrapCore(fake);
   assert.throws(() => core.build(0, new Uint8Array(1), {}, 'q'), /out of memory/);
   assert.deepEqual(core.info(), { status: 'OK' });
+});
+
+test('the names file\'s kinds and limits come from the core\'s field table', { skip }, async () => {
+  const core = wrapCore(await getBinding());
+  const kinds = nameKinds(core.info().fields);
+  const pieces = ['chest', 'arms', 'waist', 'legs', 'head'].flatMap((p) => [1, 2, 3, 4, 5].map((n) => `${p}.${n}`));
+  assert.deepEqual([...kinds.keys()].sort(), [...pieces, ...[1, 2, 3, 4, 5, 6].map((n) => `weapon.${n}`), 'item', 'monster'].sort());
+  for (const [kind, k] of kinds) assert.equal(k.max, kind === 'monster' || kind === 'weapon.1' ? 255 : 65535, kind);
+});
+
+test('the binding gives each French message of a status a line of English', { skip }, async () => {
+  const core = wrapCore(await getBinding());
+  const r = core.message('TOO_MANY_SETS', 0, 'q.pat', 0);
+  assert.equal(r.message, 'Impossible de mettre plus de 5 sets\n');
+  assert.match(r.english, /more than 5 sets/);
+  assert.equal(core.message('OK', 0, 'q.pat', 0).english, '');
 });
