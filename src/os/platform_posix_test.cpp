@@ -5,7 +5,8 @@
 // that succeeds gives the right bytes, mode and owner, flushed before and
 // after it is put in place; one that fails says so and leaves every output
 // as it was and nothing behind; one interrupted leaves them all as they
-// were, or all new once it has put them all in place.
+// were, or all new once it has put them all in place; one killed leaves
+// what the next run beside it removes.
 #include <gtest/gtest.h>
 
 #include "process_runner.h"
@@ -206,7 +207,7 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
       if (!started || cannot_fail(c.name)) continue;
       for (const char* e : kErrnos) jobs.push_back({&sc, c.name, seen[c.name], e, false});
       jobs.push_back({&sc, c.name, seen[c.name], "EINTR", true});
-      for (const char* sig : {"SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE"}) {
+      for (const char* sig : {"SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE", "SIGKILL"}) {
         jobs.push_back({&sc, c.name, seen[c.name], "", false, sig});
       }
     }
@@ -245,6 +246,26 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
       std::string what;
       if (r.timed_out) {
         what = "did not end";
+      } else if (j.signal == "SIGKILL") {
+        // Killed anywhere: each output as it was or new (a dump killed
+        // between its two renames has one of each); the next run that
+        // writes beside them removes what the killed one left, but for an
+        // earlier file it kept aside.
+        for (const std::string& o : j.sc->outputs) {
+          const file_state now = state_of(dir + "/" + o);
+          if (!(now == before[o]) && !(now == expected[j.sc][o])) what += o + " neither as before nor new; ";
+        }
+        const run_result next = run_program(j.sc->unprivileged ? top / "zelvik" : zelvik_binary(), dir,
+                                            {"-3", "next.pat", "in.set", "in.quest"},
+                                            {.unprivileged = j.sc->unprivileged, .timeout_ms = 20000});
+        if (next.status != 0) what += "the next run failed; ";
+        for (const std::string& name : stray_files(dir)) {
+          if (name.rfind(".zelvik-earlier-", 0) != 0) what += "the next run left " + name + "; ";
+        }
+        if (what.empty()) {
+          fs::remove_all(dir);
+          continue;
+        }
       } else if (!j.signal.empty()) {
         // Interrupted anywhere: every output as it was, or, once the run
         // has put them all in place, every one new.
