@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "process_runner.h"
@@ -361,6 +362,15 @@ TEST_F(PlatformBuild, LinksInSharedDirectoriesAreFollowedOnlyWhenSafe) {
 
 #if defined(_WIN32)
 
+// What Windows says an error number means, as a message shows it.
+std::string windows_text(DWORD error) {
+  char text[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                           MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.')) --n;
+  return std::string(text, n);
+}
+
 // A quest file with the read-only attribute is refused, as a
 // write-protected file is on Linux; so are device names.
 TEST(Platform, ReadOnlyFilesAndDeviceNamesAreRefused) {
@@ -376,9 +386,21 @@ TEST(Platform, ReadOnlyFilesAndDeviceNamesAreRefused) {
     EXPECT_EQ(r.out, std::string(kBannerU) + "Impossible de créer " + output + "\n");
     EXPECT_EQ(r.status, 253);
   }
+  // The dump names the cause in the system's own words: the Windows
+  // error's text, not a C library number looked up as one.
+  write_file(dir / "q.pat", std::string(3101, 'q'));
+  for (const char* output : {"locked.pat", "NUL"}) {
+    SCOPED_TRACE(output);
+    run_result r = run_dump(dir, {"-U", "-f", "q.pat", output, "d.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(std::string("zelvik-dump: cannot write ") + output + ": " +
+                         windows_text(ERROR_ACCESS_DENIED) + "\n"),
+              std::string::npos)
+        << r.err;
+  }
   SetFileAttributesW(to_path(dir / "locked.pat").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(read_file(dir / "locked.pat"), "keep");
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set", "locked.pat"}));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set", "locked.pat", "q.pat"}));
 }
 
 // Holds `path` open without FILE_SHARE_DELETE, as an emulator or a virus
@@ -412,6 +434,9 @@ TEST(Platform, FileHeldOpenByAnotherProgram) {
   EXPECT_LT(took, std::chrono::seconds(8));
   EXPECT_EQ(read_file(dir / "held.pat"), "earlier");
   EXPECT_TRUE(stray_files(dir.path).empty());
+  // No attempt leaves a file of its own (Wine's ReplaceFile makes an
+  // rfXXXX.tmp for each).
+  for (const std::string& name : dir.entries()) EXPECT_FALSE(std::regex_match(name, std::regex("rf.*\\.tmp"))) << name;
 
   std::thread brief(hold_open, dir / "held.pat", std::chrono::milliseconds(300), &opened);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
