@@ -25,6 +25,7 @@ TEST(BuildRunFaults, FaultsOfTheMachine) {
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -123,6 +124,22 @@ TEST(BuildRunFaults, KilledBuildLeavesTheEarlierOutputAndOneStrayFile) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(big, game_id::mhp3rd));
   EXPECT_EQ(stray_files(dir.path), std::vector<std::string>{".zelvik-earlier-AbCdEf"});
+}
+
+// Only regular files are taken for leftovers: a FIFO or a directory of
+// such a name stays, and the build neither waits at it nor fails.
+TEST(BuildRunFaults, OnlyFilesAreTakenForLeftovers) {
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(4096, 7), "");
+  write_file(dir / "in.set", "");
+  write_file(dir / "in.quest", "");
+  ASSERT_EQ(mkfifo((dir / ".zelvik-FiFo00").c_str(), 0600), 0);
+  fs::create_directory(dir / ".zelvik-Dir000");
+  run_result r = run_zelvik(dir.path, {"-3", "out.pat", "in.set", "in.quest"}, {.timeout_ms = 20000});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> left = stray_files(dir.path);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".zelvik-Dir000", ".zelvik-FiFo00"}));
 }
 
 // A temporary file that a running build holds is never taken for a

@@ -510,8 +510,11 @@ std::vector<std::string> list_directory(const std::string& dir) {
 }
 
 // A leftover is removed only once its lock is ours, and only if the name
-// still holds the file locked.
+// still holds the file locked. Only a regular file is opened at all (a
+// device of that name is never touched).
 bool remove_if_unused(const std::string& path) {
+  struct stat first;
+  if (again([&] { return lstat(path.c_str(), &first); }) != 0 || !S_ISREG(first.st_mode)) return false;
   const int fd = again([&] { return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
   if (fd < 0) return false;
   struct stat held, named;
