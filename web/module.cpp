@@ -448,20 +448,28 @@ val guarded(Body body) {
   }
 }
 
-// A text input pulled from the page's bytes (a Uint8Array) a slice at a
-// time, so that an input of any size passes through the core's fixed
-// buffer and is never copied whole into the module's memory.
+// A text input pulled a slice at a time from the page's bytes (a
+// Uint8Array) or, in the worker, from a file too large for the page to read
+// (a File, read with FileReaderSync), so that an input of any size passes
+// through the core's fixed buffer and is never held whole in the module.
 struct pulled_input {
   val source = val::undefined();
   double offset = 0;
   double size = 0;
+  bool file = false;
   zelvik_input input{};
 
   // False for anything that is not bytes.
   bool begin(const val& from) {
-    if (!from.instanceof(val::global("Uint8Array"))) return false;
+    if (from.instanceof(val::global("Uint8Array"))) {
+      size = from["length"].as<double>();
+    } else if (!val::global("FileReaderSync").isUndefined() && from.instanceof(val::global("Blob"))) {
+      file = true;
+      size = from["size"].as<double>();
+    } else {
+      return false;
+    }
     source = from;
-    size = from["length"].as<double>();
     input.read = &pulled_input::read;
     input.context = this;
     return true;
@@ -471,8 +479,11 @@ struct pulled_input {
     pulled_input& in = *static_cast<pulled_input*>(context);
     const double n = std::min(static_cast<double>(room), in.size - in.offset);
     if (n <= 0) return 0;
-    const val part = in.source.call<val>("subarray", in.offset, in.offset + n);
+    const val part = in.file ? val::global("Uint8Array").new_(val::global("FileReaderSync").new_().call<val>(
+                                   "readAsArrayBuffer", in.source.call<val>("slice", in.offset, in.offset + n)))
+                             : in.source.call<val>("subarray", in.offset, in.offset + n);
     const size_t got = part["length"].as<size_t>();
+    if (got != static_cast<size_t>(n)) return -1;  // the file changed on the disk meanwhile
     val(emscripten::typed_memory_view(got, reinterpret_cast<unsigned char*>(buffer))).call<void>("set", part);
     in.offset += n;
     return static_cast<long long>(got);

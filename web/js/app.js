@@ -2,6 +2,7 @@
 // the forms, the text views, the build bar and the buttons wired together.
 
 import { createActions } from './actions.js';
+import { byteLength } from './bytes.js';
 import { startCore } from './client.js';
 import { $, download, el, readFile, wireDrop } from './dom.js';
 import { renderDetails } from './details_form.js';
@@ -10,7 +11,7 @@ import { openFileStore } from './kept_files.js';
 import { renderSets } from './sets_form.js';
 import { newState } from './state.js';
 import { TEXT_KEPT_MAX } from './storage.js';
-import { createTextViews } from './text_views.js';
+import { TEXT_SHOWN_MAX, createTextViews } from './text_views.js';
 import { expectedNote, warningCounts } from './warnings.js';
 
 const KINDS = { ok: 'ok', warn: 'warn', true: 'error' };
@@ -31,7 +32,7 @@ function fileInfo(state, which, label) {
   const t = state.texts[which];
   const parts = [`Named in messages as `, el('span', { id: `${which === 'sets' ? 'setfile' : 'detailsfile'}-name` }, t.name), '.'];
   if (state.notKept[which]) parts.push(` ${state.notKept[which]} was too large to keep from your last visit: choose it again.`);
-  else if (t.bytes && t.bytes.length > TEXT_KEPT_MAX) parts.push(` ${sizeText(t.bytes.length)}: too large to keep for your next visit.`);
+  else if (t.bytes && byteLength(t.bytes) > TEXT_KEPT_MAX) parts.push(` ${sizeText(byteLength(t.bytes))}: too large to keep for your next visit.`);
   $(`${label}-info`).replaceChildren(...parts);
 }
 
@@ -181,7 +182,9 @@ export async function start() {
 
   // A file chosen or dropped: read here, then handed to its action. The
   // form it replaces takes no edit while it is read, so none is lost.
-  const onFile = (act, busy = []) => async (file) => {
+  // A set file or a details file too large to show is handed on unread,
+  // for the core's worker to read a slice at a time.
+  const onFile = (act, busy = [], largeFrom = Infinity) => async (file) => {
     const parts = busy.map((id) => $(id));
     for (const p of parts) {
       p.inert = true;
@@ -189,7 +192,7 @@ export async function start() {
     }
     note(`Reading ${file.name}…`);
     try {
-      const f = await readFile(file);
+      const f = await readFile(file, largeFrom);
       if (f === null) return note(`${file.name} cannot be read.`, true);
       return await act(f).catch(fail);
     } finally {
@@ -202,8 +205,8 @@ export async function start() {
   const allForms = ['slots', 'details', 'sets-text', 'details-text'];
   wireDrop($('template-drop'), $('template'), onFile(actions.chooseTemplate));
   wireDrop($('quest-drop'), $('quest'), onFile((f) => actions.openQuest(f), allForms));
-  wireDrop($('sets-drop'), $('setfile'), onFile((f) => actions.chooseText('sets', f), ['slots', 'sets-text']));
-  wireDrop($('details-drop'), $('detailsfile'), onFile((f) => actions.chooseText('details', f), ['details', 'details-text']));
+  wireDrop($('sets-drop'), $('setfile'), onFile((f) => actions.chooseText('sets', f), ['slots', 'sets-text'], TEXT_SHOWN_MAX));
+  wireDrop($('details-drop'), $('detailsfile'), onFile((f) => actions.chooseText('details', f), ['details', 'details-text'], TEXT_SHOWN_MAX));
   wireDrop($('names-drop'), $('namesfile'), onFile((f) => actions.chooseNames(f)));
   wireDrop($('compare-drop'), $('comparefile'), onFile(async (f) => {
     $('comparefile-info').textContent = `${f.name}, ${sizeText(f.bytes.length)}.`;

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { decodeUtf8, encodeUtf8, sameBytes } from './bytes.js';
+import { byteLength, decodeUtf8, encodeUtf8, sameBytes } from './bytes.js';
 
 test('text goes to UTF-8 and back; invalid bytes show as U+FFFD', () => {
   assert.deepEqual(encodeUtf8('Zoë'), Uint8Array.of(0x5a, 0x6f, 0xc3, 0xab));
@@ -11,4 +11,9 @@ test('text goes to UTF-8 and back; invalid bytes show as U+FFFD', () => {
 test('bytes are the same only with the same length and every byte equal', () => {
   const cases = [[[1, 2], [1, 2], true], [[1, 2], [1, 3], false], [[1], [1, 0], false], [[], [], true]];
   for (const [a, b, same] of cases) assert.equal(sameBytes(Uint8Array.from(a), Uint8Array.from(b)), same, `${a} ${b}`);
+});
+
+test('a text has the bytes at hand, or the size of the file not read', () => {
+  assert.equal(byteLength(new Uint8Array(3)), 3);
+  assert.equal(byteLength(new Blob([new Uint8Array(70000)])), 70000);
 });

@@ -54,8 +54,11 @@ export function startCore(workerSource) {
       });
     }
     const core = await inPage;
+    // In the page there is no synchronous file reader: a file handed on
+    // unread is read here first.
+    const given = await Promise.all(args.map((a) => (typeof Blob !== 'undefined' && a instanceof Blob ? a.arrayBuffer().then((b) => new Uint8Array(b)) : a)));
     try {
-      return core[op](...args);
+      return core[op](...given);
     } catch (error) {
       inPage = null;
       throw error;

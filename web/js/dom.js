@@ -27,7 +27,10 @@ export function download(bytes, name, type = 'application/octet-stream') {
 }
 
 // A chosen file as {name, bytes}; null when it cannot be read.
-export async function readFile(file) {
+// With `largeFrom`, a file larger than that is not read here: it is given
+// as it is, for the core's worker to read a slice at a time.
+export async function readFile(file, largeFrom = Infinity) {
+  if (file.size > largeFrom) return { name: file.name, bytes: file };
   try {
     return { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
   } catch {

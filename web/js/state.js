@@ -2,6 +2,7 @@
 // last reading said, and the records the forms show. Its defaults are
 // written here once; the work kept between visits goes through storage.js.
 
+import { byteLength } from './bytes.js';
 import { nameKinds, nameIndex, readNames } from './names.js';
 import { TEXT_KEPT_MAX, clearWork, loadWork, saveWork } from './storage.js';
 
@@ -55,7 +56,7 @@ export function resetState(state) {
   Object.assign(state, newState(state.info));
 }
 
-const tooLargeToKeep = (bytes) => bytes !== null && bytes.length > TEXT_KEPT_MAX;
+const tooLargeToKeep = (bytes) => bytes !== null && byteLength(bytes) > TEXT_KEPT_MAX;
 
 // A text too large to keep is kept as its name only, under notKept, so
 // that the next visit does not name it as if it were there.

@@ -3,7 +3,7 @@
 // each warning leading to its line; the player's edits read back into the
 // forms once they pause.
 
-import { decodeUtf8, encodeUtf8 } from './bytes.js';
+import { byteLength, decodeUtf8, encodeUtf8 } from './bytes.js';
 import { el } from './dom.js';
 import { TEXT_KEPT_MAX } from './storage.js';
 
@@ -69,16 +69,16 @@ export function createTextViews(state, parts, onEdit, expected = () => []) {
   function show(which) {
     const t = state.texts[which];
     const { area, note, list } = parts[which];
-    if (t.bytes.length > TEXT_SHOWN_MAX) {
+    if (byteLength(t.bytes) > TEXT_SHOWN_MAX) {
       area.value = '';
       area.readOnly = true;
-      note.textContent = `This file has ${t.bytes.length.toLocaleString('en')} bytes: too large to edit here, it is used as it is.`;
+      note.textContent = `This file has ${byteLength(t.bytes).toLocaleString('en')} bytes: too large to edit here, it is used as it is.`;
     } else {
       area.readOnly = false;
       // The player's typing still waiting to be read stays as it is.
       const text = decodeUtf8(t.bytes);
       if (timers[which] === undefined && area.value !== text) area.value = text;
-      note.textContent = t.bytes.length > TEXT_KEPT_MAX ? 'Too large to be kept for your next visit.' : '';
+      note.textContent = byteLength(t.bytes) > TEXT_KEPT_MAX ? 'Too large to be kept for your next visit.' : '';
     }
     const { listed, more } = listedWarnings(t.read);
     const slots = which === 'sets' ? expected() : [];
