@@ -541,14 +541,16 @@ val decode(int game, val bytes, std::string name) {
   });
 }
 
-val write_sets(val sets_value, std::string name) {
+// A text of the core's writers, with what they could not write.
+template <class Records, class In, class Write>
+val written_text(const val& value, const std::string& name, size_t capacity, In in, Write write) {
   return guarded([&] {
-    zelvik_sets sets;
-    sets_in(sets_value, sets);
-    std::string text(ZELVIK_SET_TEXT_MAX, '\0');
+    Records records;
+    in(value, records);
+    std::string text(capacity, '\0');
     size_t size = 0;
     diagnostics d(name);
-    const zelvik_status status = zelvik_write_sets(&sets, text.data(), text.size(), &size, &d.report);
+    const zelvik_status status = write(&records, text.data(), text.size(), &size, &d.report);
     val out = result(status, ZELVIK_NO_GAME, name);
     out.set("text", bytes_of(text.data(), status == ZELVIK_OK ? std::min(size, text.size()) : 0));
     d.finish(out);
@@ -556,19 +558,12 @@ val write_sets(val sets_value, std::string name) {
   });
 }
 
+val write_sets(val sets_value, std::string name) {
+  return written_text<zelvik_sets>(sets_value, name, ZELVIK_SET_TEXT_MAX, sets_in, zelvik_write_sets);
+}
+
 val write_details(val details_value, std::string name) {
-  return guarded([&] {
-    zelvik_details details;
-    details_in(details_value, details);
-    std::string text(ZELVIK_DETAILS_TEXT_MAX, '\0');
-    size_t size = 0;
-    diagnostics d(name);
-    const zelvik_status status = zelvik_write_details(&details, text.data(), text.size(), &size, &d.report);
-    val out = result(status, ZELVIK_NO_GAME, name);
-    out.set("text", bytes_of(text.data(), status == ZELVIK_OK ? std::min(size, text.size()) : 0));
-    d.finish(out);
-    return out;
-  });
+  return written_text<zelvik_details>(details_value, name, ZELVIK_DETAILS_TEXT_MAX, details_in, zelvik_write_details);
 }
 
 bool field_of_key(const std::string& key, zelvik_field_id* id) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "build_fixture.h"
 #include "process_runner.h"
 
 namespace {
@@ -32,22 +33,7 @@ const char kUsage[] =
     "\n\t-h : \t Display this message\n"
     "\n\t-3 : \t Create custom training quest for MHP3rd\n"
     "\n\t-U : \t Create custom training quest for MHFU\n\n";
-const char kBanner3[] = "---- MHP3rd Training Quest---- \n\n";
-const char kBannerU[] = "---- MHFU Training Quest ----\n\n";
-
-struct ZelvikRun : ::testing::Test {
-  scratch_dir dir;
-  std::string tpl3 = pattern_bytes(4096, 3);
-  std::string tplU = pattern_bytes(4096, 4);
-  void SetUp() override {
-    install_templates(dir, tpl3, tplU);
-    write_file(dir / "in.set", "");
-    write_file(dir / "in.quest", "");
-  }
-  run_result run(const std::vector<std::string>& args, const run_options& o = {}) {
-    return run_zelvik(dir.path, args, o);
-  }
-};
+struct ZelvikRun : build_fixture {};
 
 TEST_F(ZelvikRun, OptionScanning) {
   const std::string done3 = std::string(kBanner3) + "Done\n";

@@ -33,6 +33,7 @@
 #include <regex>
 #include <thread>
 
+#include "build_fixture.h"
 #include "process_runner.h"
 
 namespace {
@@ -83,24 +84,9 @@ TEST(Platform, LongPaths) {
   EXPECT_TRUE(stray_files(dir / deep).empty());
 }
 
-const char kBanner3[] = "---- MHP3rd Training Quest---- \n\n";
-const char kBannerU[] = "---- MHFU Training Quest ----\n\n";
-
 // A working directory with both templates and empty inputs, where each
 // test builds into the places it makes.
-struct PlatformBuild : ::testing::Test {
-  scratch_dir dir;
-  std::string tpl3 = pattern_bytes(4096, 3);
-  std::string tplU = pattern_bytes(4096, 4);
-  void SetUp() override {
-    install_templates(dir, tpl3, tplU);
-    write_file(dir / "in.set", "");
-    write_file(dir / "in.quest", "");
-  }
-  run_result run(const std::vector<std::string>& args, const run_options& o = {}) {
-    return run_zelvik(dir.path, args, o);
-  }
-};
+struct PlatformBuild : build_fixture {};
 
 TEST_F(PlatformBuild, TemplateOnAnotherKindOfFileSystemIsCopiedWhole) {
 #if defined(_WIN32)
