@@ -64,12 +64,12 @@ struct keywords_by_letter {
 };
 constexpr keywords_by_letter kByLetter;
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // True when `text` is `keyword` in any case (the keywords are capitals).
 bool same_upper(const char* text, std::string_view keyword) {
   for (size_t i = 0; i < keyword.size(); ++i) {
-    if (upper(text[i]) != keyword[i]) return false;
+    if (capital(text[i]) != keyword[i]) return false;
   }
   return true;
 }
