@@ -77,13 +77,15 @@ bool same_upper(const char* text, std::string_view keyword) {
 // The keywords of kKeywords that a keyword line matches, as bits by their
 // place in the table. The tests see the line up to its first NUL byte and
 // in capitals. Every keyword ends in a colon, so a keyword stands in the
-// line exactly where the text before one of its colons ends with it; the
-// search for colons begins at `first_colon`, when the caller knows it.
-unsigned keywords_in(std::string_view line, size_t first_colon = 0) {
-  line = line.substr(0, line.find('\0'));
+// line exactly where the text before one of its colons ends with it.
+unsigned keywords_in(std::string_view line) {
   unsigned found = 0;
   const char* const text = line.data();
-  for (size_t end = line.find(':', first_colon) + 1; end != 0; end = line.find(':', end) + 1) {
+  // One pass over the line, up to its first NUL: each colon is where a
+  // keyword may end.
+  for (size_t at = 0; at < line.size() && text[at] != '\0'; ++at) {
+    if (text[at] != ':') continue;
+    const size_t end = at + 1;
     if (end < 2) continue;
     for (unsigned candidates = kByLetter.bits[static_cast<unsigned char>(text[end - 2])]; candidates != 0;
          candidates &= candidates - 1) {
@@ -265,14 +267,12 @@ unsigned read_details(text_stream& in, quest_record& r) {
   char line[kLineSize];
   for (;;) {
     // Empty lines match no keyword and are not worth a warning.
-    text_skip_empty_lines(in);
+    if (text_peek(in) == '\n') text_skip_empty_lines(in);
     const int64_t at = in.line;
     const size_t length = text_read_line(in, line, sizeof line);
     if (length == 0) break;
     const std::string_view text(line, length);
-    // Every keyword ends in a colon: a line without one needs no test.
-    const size_t first_colon = text.find(':');
-    const unsigned found = first_colon != std::string_view::npos ? keywords_in(text, first_colon) : 0;
+    const unsigned found = keywords_in(text);
     int matched = 0;
     for (size_t i = 0; found != 0 && i < std::size(kKeywords); ++i) {
       if (!(found & (1u << i))) continue;

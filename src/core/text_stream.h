@@ -115,10 +115,19 @@ size_t text_read_line(text_stream& s, char* line, size_t size);
 
 // Skips white space (blank, tab, LF, VT, FF, CR).
 void text_skip_space_slow(text_stream& s);
+inline bool text_is_blank_byte(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\f'); }
 inline void text_skip_space(text_stream& s) {
   if (text_plain_next(s)) {
     const unsigned char c = s.window[s.next];
-    if (c != ' ' && (c < '\t' || c > '\f')) return;  // not one of blank, tab, LF, VT, FF
+    if (!text_is_blank_byte(c)) return;  // not one of blank, tab, LF, VT, FF
+    // A line end alone, the usual end of a number's line.
+    if (c == '\n' && s.next + 2 < s.length && !text_is_blank_byte(s.window[s.next + 1]) &&
+        s.window[s.next + 1] != '\r') {
+      ++s.next;
+      ++s.line;
+      s.last = '\n';
+      return;
+    }
   }
   text_skip_space_slow(s);
 }
