@@ -104,8 +104,17 @@ run_result run_program(const std::string& program, const std::string& dir,
   startup.hStdError = err_write;
   PROCESS_INFORMATION process{};
   const std::wstring wide_program = to_path(program).wstring(), wide_dir = to_path(dir).wstring();
-  const BOOL started = CreateProcessW(wide_program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      wide_dir.c_str(), &startup, &process);
+  // Wine now and then fails to start a process under load with an
+  // internal error, before any of the program runs; that start is made
+  // again. Any other failure is the test's.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    std::wstring line = command;
+    started = CreateProcessW(wide_program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, wide_dir.c_str(),
+                             &startup, &process);
+    if (started || GetLastError() != ERROR_INTERNAL_ERROR) break;
+    Sleep(50);
+  }
   CloseHandle(out_write);
   CloseHandle(err_write);
   CloseHandle(null_in);
