@@ -45,6 +45,17 @@ std::string quoted(std::string_view text) {
   return q + "\"";
 }
 
+bool blank_what_a_text_cannot_give(std::string& value, bool description) {
+  bool changed = false;
+  for (char& c : value) {
+    if (c == 26 || (c == '\n' && !description) || (c == '\r' && description)) {
+      c = ' ';
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 bool is_blank(std::string_view text) {
   for (const char c : text) {
     if (c != ' ' && (c < '\t' || c > '\r')) return false;  // blank, tab, LF, VT, FF, CR

@@ -28,6 +28,12 @@ std::string formatted(const char* format, ...) ZELVIK_PRINTF(1, 2);
 // control bytes escaped, cut after kQuotedBytes bytes.
 std::string quoted(std::string_view text);
 
+// Replaces by a blank each byte a details file cannot give in a value: a
+// Ctrl-Z (it would end the file), and a line end in a one-line value or a
+// CR in the description (a build takes every CR out of it). True when it
+// replaced one.
+bool blank_what_a_text_cannot_give(std::string& value, bool description);
+
 // True when `text` holds nothing but white space.
 bool is_blank(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "format.h"
 #include "little_endian.h"
 
 namespace {
@@ -34,16 +35,9 @@ void prepare_text(char* field, size_t stored, size_t kept, const char* keyword, 
     warn(report, std::string(keyword) + " the text is longer than a details file can give; cut to " +
                        std::to_string(kept) + " bytes");
   }
-  // A Ctrl-Z would end the file and, in a one-line value, a line end the
-  // value; a CR before the line end would be read with it, and a build
-  // takes every CR out of the description.
-  bool changed = false;
-  for (char& c : text) {
-    if (c == 26 || (c == '\n' && !description) || (c == '\r' && description)) {
-      c = ' ';
-      changed = true;
-    }
-  }
+  // A CR before a one-line value's line end would be read with it: the
+  // read-back writes a blank there too.
+  bool changed = blank_what_a_text_cannot_give(text, description);
   if (!text.empty() && text.back() == '\r') {
     text.back() = ' ';
     changed = true;

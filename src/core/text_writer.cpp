@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format.h"
+
 namespace {
 
 // The text being written, with the line the next byte goes on, so that a
@@ -46,14 +48,7 @@ void put_text(text_out& out, const char* keyword, const char* field, size_t widt
     out.warn_at(line, std::string(keyword) + " the text is longer than a details file can give; cut to " +
                        std::to_string(limit) + " bytes");
   }
-  bool changed = false;
-  for (char& c : value) {
-    if (c == 26 || (c == '\n' && !description) || (c == '\r' && description)) {
-      c = ' ';
-      changed = true;
-    }
-  }
-  if (changed) {
+  if (blank_what_a_text_cannot_give(value, description)) {
     out.warn_at(line, std::string(keyword) + " a byte a details file cannot give (" +
                        (description ? "CR or Ctrl-Z" : "line end or Ctrl-Z") + ") is written as a blank");
   }

@@ -153,6 +153,17 @@ export function createActions({ core, state, view, storage, download, files = me
     keep();
   }
 
+  // The records a quest was read into: the texts the writers make of
+  // them, the template looked at again under the game, the forms' values.
+  async function takeQuestRecords(r) {
+    state.records = questRecords(r);
+    await textFromRecords('sets');
+    await textFromRecords('details');
+    await checkTemplate();
+    await refreshValues();
+    keep();
+  }
+
   // Draws the page again; `which` only its forms and text.
   function showAll(which) {
     view.template();
@@ -219,12 +230,7 @@ export function createActions({ core, state, view, storage, download, files = me
       }
       remember(`the change of Game to ${gameName(game)}`);
       state.game = game;
-      state.records = questRecords(r);
-      await textFromRecords('sets');
-      await textFromRecords('details');
-      await checkTemplate();
-      await refreshValues();
-      keep();
+      await takeQuestRecords(r);
       showAll();
       view.transcript(r.lines.join(''), r.english);
       view.note(`Read ${t.name} again as a quest of ${gameName()}, so that its values stay at their places. Undo takes this back.` +
@@ -369,12 +375,7 @@ export function createActions({ core, state, view, storage, download, files = me
     state.templateName = file.name;
     state.templateSize = file.bytes.length;
     state.saveAs = file.name;
-    state.records = questRecords(r);
-    await textFromRecords('sets');
-    await textFromRecords('details');
-    await checkTemplate();
-    await refreshValues();
-    keep();
+    await takeQuestRecords(r);
     await keepTemplate();
     showAll();
     // What reading the quest said, then where its texts cannot hold a

@@ -5,7 +5,7 @@
 
 import { $, el } from './dom.js';
 import { kindOf } from './names.js';
-import { attachNames, isLookup } from './names_ui.js';
+import { attachNames, wireEdits } from './names_ui.js';
 import { isCut, numberNote, textNote } from './notes.js';
 
 const isText = (field) => field.rule === 'line' || field.rule === 'text';
@@ -48,18 +48,15 @@ function detailField(state, actions, field, fail) {
     actions.editValue(field.key, 0, 0, typed).then(show, fail);
   }
   show(shown);
-  input.addEventListener('input', () => {
-    if (names.nameNote && isLookup(input.value, field.rule)) {
+  wireEdits(input, names, field.rule, {
+    send,
+    lookingUp: () => {
       note.textContent = 'Choose a name from the list, or type a number.';
-      return;
-    }
-    send(input.value);
-  });
-  input.addEventListener('blur', () => {
-    if (names.nameNote && isLookup(input.value, field.rule)) {
+    },
+    restore: () => {
       input.value = committed;
       show(last);
-    }
+    },
   });
   if (names.nameNote) {
     return el('div', { class: 'field' }, el('label', { for: id }, field.name), el('span', { class: 'value-cell detail-cell' }, input, names.button), names.nameNote, note);

@@ -148,6 +148,18 @@ export function attachNames(input, cell, ctx) {
   return { nameNote, button, describe };
 }
 
+// A value field's edits: what is typed goes to the core (`send`), but not
+// while it reads as a name being looked up (`lookingUp` then tells the
+// player); a lookup left unfinished gives the field back its value
+// (`restore`).
+export function wireEdits(input, names, rule, { send, lookingUp, restore }) {
+  const lookup = () => names.nameNote && isLookup(input.value, rule);
+  input.addEventListener('input', () => (lookup() ? lookingUp() : send(input.value)));
+  input.addEventListener('blur', () => {
+    if (lookup()) restore();
+  });
+}
+
 // Whether a typed text is a name being looked up rather than a number the
 // core should read.
 export function isLookup(typed, rule) {

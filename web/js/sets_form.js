@@ -9,7 +9,7 @@
 import { $, el } from './dom.js';
 import { keepsTemplateItems, pairsKept } from './items.js';
 import { kindOf } from './names.js';
-import { attachNames, isLookup } from './names_ui.js';
+import { attachNames, wireEdits } from './names_ui.js';
 import { numberNote } from './notes.js';
 
 const valueId = (slot, key, position) => `set-${slot}-${key}-${position}`;
@@ -52,19 +52,16 @@ function valueField(state, actions, field, slot, position, name, number, shown, 
     actions.editValue(field.key, slot, position, typed).then(show, fail);
   }
   show(shown);
-  input.addEventListener('input', () => {
-    if (names.nameNote && isLookup(input.value, field.rule)) {
+  wireEdits(input, names, field.rule, {
+    send,
+    lookingUp: () => {
       text.textContent = 'Choose a name from the list, or type a number.';
       note.hidden = false;
-      return;
-    }
-    send(input.value);
-  });
-  input.addEventListener('blur', () => {
-    if (names.nameNote && isLookup(input.value, field.rule)) {
+    },
+    restore: () => {
       input.value = committed;
       show(last);
-    }
+    },
   });
   return { label, input, note, names };
 }
