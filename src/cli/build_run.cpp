@@ -95,6 +95,8 @@ int run_build(zelvik_game game, const char* output_path, const char* set_path, c
   }
   os_output* const outs[] = {&out.out};
   size_t failed;
-  if (os_status st = os_outputs_commit(outs, 1, true, &failed); st != os_status::ok) return fail(status_of(st));
+  const os_status st = os_outputs_commit(outs, 1, true, &failed);
+  say_earlier_files("zelvik", out.out, output_path);
+  if (st != os_status::ok) return fail(status_of(st));
   return say_status(ZELVIK_OK, game, output_path);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "output.h"
 #include "platform.h"
 
 namespace {
@@ -52,6 +53,26 @@ int say_status(zelvik_status status, zelvik_game game, const char* path, long lo
   text.pop_back();
   os_write_message(zelvik_message_stream(status), text);
   return zelvik_exit_status(status);
+}
+
+void say_earlier_files(const char* program, const os_output& out, const std::string& path) {
+  // Each file named beside the output as it was given, when the output is
+  // no link into another directory.
+  const std::string given_dir = path.substr(0, path.size() - os_base_name(path).size());
+  auto shown = [&](const std::string& file) {
+    const std::string given = given_dir + os_base_name(file);
+    return same_file(os_file_id(os_directory_of(given)), os_file_id(os_directory_of(file))) ? given : file;
+  };
+  for (const std::string& kept : out.put_back) {
+    const std::string back = kept.substr(0, kept.size() - os_base_name(kept).size()) + os_earlier_output_name(kept);
+    say_error("%s: put back %s, which a stopped run had kept aside as %s\n", program, shown(back).c_str(),
+              shown(kept).c_str());
+  }
+  for (const std::string& kept : out.found_earlier) {
+    const std::string output = os_earlier_output_name(kept);
+    say_error("%s: %s holds the earlier content of %s, kept aside by a stopped run; check it, then delete it\n",
+              program, shown(kept).c_str(), output.empty() ? "an output" : output.c_str());
+  }
 }
 
 void begin_printer(zelvik_printer& printer) { zelvik_printer_begin(&printer, print_line, nullptr); }

@@ -7,6 +7,8 @@
 #ifndef ZELVIK_MESSAGE_H_
 #define ZELVIK_MESSAGE_H_
 
+#include <string>
+
 #include "zelvik.h"
 
 // Lets the compiler check the arguments of a printf-style function against
@@ -27,6 +29,12 @@ void say_error(const char* format, ...) ZELVIK_CLI_PRINTF(1, 2);
 
 // The message of `status` on its stream, and its exit status.
 int say_status(zelvik_status status, zelvik_game game, const char* path, long long size = 0);
+
+struct os_output;
+// After a commit: where each earlier file lies that a stopped run kept
+// aside beside the output given as `path` and that stays, and which were
+// put back, on standard error, each line led by `program`.
+void say_earlier_files(const char* program, const os_output& out, const std::string& path);
 
 // Starts `printer` with every line it prints written to its stream as it
 // comes. Name the files in printer.names, pass zelvik_printer_report's

@@ -92,32 +92,6 @@ std::string what_is_where(text_file (&files)[2]) {
   return said;
 }
 
-// Says where the earlier content of an output lies that a stopped dump
-// kept aside (.zelvik-earlier-XXXXXX-NAME), once for each such file: no
-// run removes it, as it may be the only copy of a player's text.
-void say_kept_files(text_file (&files)[2]) {
-  std::vector<std::string> said;
-  for (text_file& f : files) {
-    for (const std::string& kept : f.out.found_earlier) {
-      bool already = false;
-      for (const std::string& s : said) already = already || s == kept;
-      if (already) continue;
-      said.push_back(kept);
-      // The name of the output it was follows the six letters.
-      const std::string name = os_base_name(kept);
-      const size_t held = sizeof ".zelvik-earlier-XXXXXX-" - 1;
-      const std::string output = name.size() > held ? name.substr(held) : "an output";
-      // Beside the output as it was given, when the output is no link to
-      // another directory.
-      const std::string given = f.path->substr(0, f.path->size() - os_base_name(*f.path).size()) + name;
-      const bool beside_given = same_file(os_file_id(os_directory_of(given)), os_file_id(os_directory_of(kept)));
-      say_error("zelvik-dump: %s holds the earlier content of %s, kept aside by a stopped run; check it, then "
-                "delete it\n",
-                (beside_given ? given : kept).c_str(), output.c_str());
-    }
-  }
-}
-
 // Writes both texts, all or nothing: both files are written and flushed
 // first, then put in place, each keeping what it replaced until both
 // stand; if the second cannot be put in place the first goes back to
@@ -134,7 +108,6 @@ bool write_texts(text_file (&files)[2], bool replace, std::string& error) {
       return false;
     }
   }
-  say_kept_files(files);
   for (text_file& f : files) {
     if (*f.path == "-" && !os_write_message(1, *f.text)) {
       error = "cannot write to standard output";
@@ -152,7 +125,9 @@ bool write_texts(text_file (&files)[2], bool replace, std::string& error) {
   }
   if (count == 0) return true;
   size_t failed = 0;
-  if (os_status st = os_outputs_commit(placed, count, replace, &failed); st != os_status::ok) {
+  const os_status st = os_outputs_commit(placed, count, replace, &failed);
+  for (size_t i = 0; i < count; ++i) say_earlier_files("zelvik-dump", *placed[i], *placed_file[i]->path);
+  if (st != os_status::ok) {
     error = write_error(*placed_file[failed]->path, st, placed[failed]->error) + what_is_where(files);
     return false;
   }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -371,26 +372,58 @@ TEST(ZelvikDump, RacingDumpsNeverReplaceEachOther) {
   }
 }
 
-// An earlier file that a stopped dump kept aside is never removed; a
-// later dump beside it says where it is and what it held.
-TEST(ZelvikDump, EarlierFilesKeptAsideAreKeptAndSaid) {
-  scratch_dir dir;
-  write_file(dir / "q.pat", std::string(3101, '\1'));
-  write_file(dir / ".zelvik-earlier-AbCdEf-s.txt", "the player's set file");
-  write_file(dir / ".zelvik-earlier-GhIjKl", "some earlier text");
-  run_result r = run_dump(dir, {"-U", "q.pat", "s.txt", "d.txt"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("zelvik-dump: .zelvik-earlier-AbCdEf-s.txt holds the earlier content of s.txt, kept aside "
-                       "by a stopped run; check it, then delete it\n"),
-            std::string::npos)
-      << r.err;
-  EXPECT_NE(r.err.find("zelvik-dump: .zelvik-earlier-GhIjKl holds the earlier content of an output, kept aside "
-                       "by a stopped run; check it, then delete it\n"),
-            std::string::npos)
-      << r.err;
-  EXPECT_EQ(read_file(dir / ".zelvik-earlier-AbCdEf-s.txt"), "the player's set file");
-  EXPECT_EQ(read_file(dir / ".zelvik-earlier-GhIjKl"), "some earlier text");
-  EXPECT_TRUE(file_exists(dir / "s.txt"));
+// Earlier files that a stopped dump kept aside, found by a later build or
+// dump writing beside them: where what to do is certain it is done (one
+// whose output is missing is put back, a second name of its output's file
+// goes), and said; any other is never removed, and the run says where it
+// is and what it held, named as the outputs were given.
+TEST(ZelvikDump, EarlierFilesKeptAsideArePutBackOrSaid) {
+  struct tool {
+    const char* name;
+    std::vector<std::string> args;
+    std::string output;  // one of the outputs it writes
+  };
+  const tool tools[] = {{"zelvik", {"-U", "card/q.pat", "in.set", "in.quest"}, "q.pat"},
+                        {"zelvik-dump", {"-U", "q.pat", "card/s.txt", "card/d.txt"}, "d.txt"}};
+  for (const tool& t : tools) {
+    SCOPED_TRACE(t.name);
+    scratch_dir dir;
+    install_templates(dir, pattern_bytes(4000, 1), pattern_bytes(4000, 2));
+    write_file(dir / "in.set", "");
+    write_file(dir / "in.quest", "");
+    write_file(dir / "q.pat", std::string(3101, '\0'));
+    std::filesystem::create_directory(dir / "card");
+    const std::string card = dir / "card/";
+    write_file(card + ".zelvik-earlier-AbCdEf-gone.txt", "the player's missing text");
+    write_file(card + "linked.txt", "a text that stands");
+    std::filesystem::create_hard_link(card + "linked.txt", card + ".zelvik-earlier-GhIjKl-linked.txt");
+    write_file(card + "other.txt", "a newer text");
+    write_file(card + ".zelvik-earlier-MnOpQr-other.txt", "the player's older text");
+    write_file(card + ".zelvik-earlier-StUvWx", "some earlier text");
+    // The earlier content of an output this run writes: only the player
+    // can tell which to keep.
+    write_file(card + ".zelvik-earlier-YzAbCd-" + t.output, "the player's earlier output");
+
+    const run_result r = t.name == std::string("zelvik") ? run_zelvik(dir.path, t.args) : run_dump(dir, t.args);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string said = std::string(t.name) + ": ";
+    const std::string kept = ", kept aside by a stopped run; check it, then delete it\n";
+    EXPECT_EQ(r.err, said + "put back card/gone.txt, which a stopped run had kept aside as "
+                            "card/.zelvik-earlier-AbCdEf-gone.txt\n" +
+                         said + "card/.zelvik-earlier-MnOpQr-other.txt holds the earlier content of other.txt" + kept +
+                         said + "card/.zelvik-earlier-StUvWx holds the earlier content of an output" + kept + said +
+                         "card/.zelvik-earlier-YzAbCd-" + t.output + " holds the earlier content of " + t.output + kept);
+    EXPECT_EQ(read_file(card + "gone.txt"), "the player's missing text");
+    EXPECT_EQ(read_file(card + "linked.txt"), "a text that stands");
+    EXPECT_EQ(read_file(card + "other.txt"), "a newer text");
+    EXPECT_EQ(read_file(card + ".zelvik-earlier-MnOpQr-other.txt"), "the player's older text");
+    EXPECT_EQ(read_file(card + ".zelvik-earlier-StUvWx"), "some earlier text");
+    EXPECT_EQ(read_file(card + ".zelvik-earlier-YzAbCd-" + t.output), "the player's earlier output");
+    std::vector<std::string> left = stray_files(card);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".zelvik-earlier-MnOpQr-other.txt",
+                                                            ".zelvik-earlier-StUvWx", ".zelvik-earlier-YzAbCd-" + t.output}));
+  }
 }
 
 // Twenty dumps at once onto the same pair with -f, from two quest files:

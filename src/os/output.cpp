@@ -78,6 +78,44 @@ struct open_directory {
   int handle = -1;
 };
 
+// Settles the earlier files that stopped runs kept aside in a directory,
+// looked at while no other run can publish there (so none is one that a
+// running commit still needs). Where what to do is certain it is done: a
+// file that is a second name of its output's file goes, as its content
+// stands under that name; one whose output is missing goes back there.
+// Any other stays, and is noted in the run's first output there, as is
+// every one put back, for the caller to say: one whose output this run
+// writes among them, since only the player can tell which content to keep.
+void settle_earlier_files(const os_primitives& p, const std::string& dir, os_output* const* outs, size_t count) {
+  os_output* first = nullptr;
+  for (size_t i = 0; i < count && first == nullptr; ++i) {
+    if (os_directory_of(outs[i]->target) == dir) first = outs[i];
+  }
+  const std::string prefix = beside(first->target);
+  std::vector<std::string> names = p.list_directory(dir);
+  std::sort(names.begin(), names.end());  // said in one order on every system
+  for (const std::string& name : names) {
+    if (name.rfind(kEarlierPrefix, 0) != 0) continue;
+    const std::string kept = prefix + name;
+    const std::string output = os_earlier_output_name(kept);
+    bool written_now = false;
+    for (size_t i = 0; i < count; ++i) {
+      written_now = written_now || (os_directory_of(outs[i]->target) == dir &&
+                                    os_same_name(os_base_name(outs[i]->target), output));
+    }
+    if (!output.empty() && !written_now) {
+      const file_id kept_id = p.identity(kept);
+      if (kept_id.valid && same_file(kept_id, p.identity(prefix + output))) {
+        if (p.remove(kept.c_str()).ok()) continue;
+      } else if (p.publish_new(kept, prefix + output).ok()) {
+        first->put_back.push_back(kept);
+        continue;
+      }
+    }
+    first->found_earlier.push_back(kept);
+  }
+}
+
 // Another program holding a file for a moment (an emulator, a virus
 // scanner, on Windows) usually lets go soon: a publish is tried again for
 // a short while, as Git for Windows does, before giving up.
@@ -113,6 +151,14 @@ void undo(const os_primitives& p, os_output& o) {
 
 }  // namespace
 
+std::string os_earlier_output_name(const std::string& kept) {
+  const std::string name = os_base_name(kept);
+  const size_t held = sizeof kEarlierPrefix - 1 + kTempLetters;
+  if (name.rfind(kEarlierPrefix, 0) != 0 || name.size() <= held + 1 || name[held] != '-') return "";
+  const std::string output = name.substr(held + 1);
+  return output == "." || output == ".." ? "" : output;
+}
+
 const os_primitives& os_primitives_in_use() { return g_table != nullptr ? *g_table : os_system_primitives(); }
 void os_use_primitives(const os_primitives* table) {
   g_table = table;
@@ -131,7 +177,6 @@ os_status os_output_begin(os_output& out, const std::string& path) {
   const std::string dir = beside(target);
   for (const std::string& name : p.list_directory(os_directory_of(target))) {
     if (is_temporary_name(name)) p.remove_if_unused(dir + name);
-    if (name.rfind(kEarlierPrefix, 0) == 0) out.found_earlier.push_back(dir + name);
   }
   os_error e = posix_error(EEXIST, fault::refused);
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -200,7 +245,9 @@ os_status os_outputs_commit(os_output* const* outs, size_t count, bool replace, 
     }
     // Where locks cannot be had, runs go on unlocked; a directory whose
     // identity is unknown is not locked, as it may be another's twin.
-    if (d.id.valid) p.lock_directory(d.handle);
+    // Only a locked directory's earlier files are settled: elsewhere one
+    // may be another run's, in the middle of its commit.
+    if (d.id.valid && p.lock_directory(d.handle).ok()) settle_earlier_files(p, d.path, outs, count);
   }
 
   // Every new file is complete and on the device before any is published,

@@ -2,15 +2,17 @@
 // primitives.h: each output is built as a temporary file beside the file
 // it replaces (named .zelvik-XXXXXX, locked while it is open, removed on
 // failure and on interruption), and a commit puts every output of a run in
-// place, all or nothing. A commit first gives each new file what the file
-// it replaces has and flushes it, opens and locks each directory, then,
+// place, all or nothing. A commit first opens and locks each directory,
+// gives each new file what the file it replaces has and flushes it, then,
 // with interruptions held, publishes the outputs one by one, keeping each
 // earlier file aside (as .zelvik-earlier-XXXXXX-NAME) while a later one may
 // still fail, and puts them back if one does. Once every output is in
 // place the run completes: interruptions stay held until the next output
 // is begun (or the process ends), the kept files go and each directory is
 // flushed once. A new output first removes what killed runs left beside
-// it: temporary files that no running program holds.
+// it: temporary files that no running program holds. The earlier files
+// that stopped runs kept aside are settled once their directory is locked:
+// put back where that is certain, else left and noted for the caller.
 #ifndef ZELVIK_OUTPUT_H_
 #define ZELVIK_OUTPUT_H_
 
@@ -41,14 +43,21 @@ struct os_output {
   bool is_new = false;
   std::string earlier;
   std::string aside;  // the earlier file, kept while the commit may be undone
-  // Earlier files that a stopped run kept aside beside this output: never
-  // removed by a run that did not make them.
+  // After a commit, in the first output of each directory: the earlier
+  // files that stopped runs had kept aside there and that stay, for only
+  // the player can tell what to keep (never removed by a run that did not
+  // make them, unless another name holds the same file), and those put
+  // back at their outputs, which were missing.
   std::vector<std::string> found_earlier;
+  std::vector<std::string> put_back;
 };
 
+// The name of the output whose earlier content a kept file holds
+// (.zelvik-earlier-XXXXXX-NAME), or "" when its name does not say.
+std::string os_earlier_output_name(const std::string& kept);
+
 // Checks that `path` can take a new file, removes the leftovers of killed
-// runs in its directory (and notes the earlier files they kept aside) and
-// creates the temporary file.
+// runs in its directory and creates the temporary file.
 os_status os_output_begin(os_output& out, const std::string& path);
 
 // Makes the output, still empty, a copy of the whole of `from` by

@@ -43,6 +43,7 @@ struct fake_system {
   bool pending = false;
   bool dead = false;
   bool in_handler = false;
+  bool d1_unlocked = false;  // its lock was refused
   uint64_t random_state = 1;
 };
 fake_system* g_fake = nullptr;
@@ -122,7 +123,11 @@ os_error fake_open_directory(const std::string& dir, int* handle) {
   return {};
 }
 
-os_error fake_lock_directory(int) { return fails_here() ? injected() : os_error{}; }
+os_error fake_lock_directory(int handle) {
+  if (!fails_here()) return {};
+  if (handle == 1) g_fake->d1_unlocked = true;
+  return injected();
+}
 os_error fake_flush_directory(int) { return fails_here() ? injected() : os_error{}; }
 void fake_close_directory(int handle) {
   fails_here();
@@ -262,9 +267,19 @@ const scenario kScenarios[] = {
     {"dump without -f onto an existing output", {"d1/s.txt", "d1/d.txt"}, true, false},
 };
 
-// A leftover of a killed run, and an earlier file a killed dump kept aside.
+// A leftover of a killed run, and earlier files that killed dumps kept
+// aside: one whose name does not say its output; one whose output is
+// missing (put back); one that is a second name of its output's file (it
+// goes); one whose output stands (it stays); and one of an output the run
+// writes (it stays).
 constexpr char kLeftover[] = "d1/.zelvik-Zz9Zz9";
 constexpr char kKeptAside[] = "d1/.zelvik-earlier-Yy8Yy8";
+constexpr char kKeptOfMissing[] = "d1/.zelvik-earlier-Xx7Xx7-gone.txt";
+constexpr char kKeptOfSameFile[] = "d1/.zelvik-earlier-Ww6Ww6-same.txt";
+constexpr char kKeptOfStanding[] = "d1/.zelvik-earlier-Vv5Vv5-other.txt";
+std::string kept_of_output(const scenario& sc) {
+  return "d1/.zelvik-earlier-Uu4Uu4-" + sc.outputs[0].substr(sc.outputs[0].rfind('/') + 1);
+}
 
 struct run_outcome {
   os_status status = os_status::ok;
@@ -279,6 +294,12 @@ void set_up(fake_system& f, const scenario& sc) {
   };
   put(kLeftover, "half a build");
   put(kKeptAside, "the player's earlier text");
+  put(kKeptOfMissing, "gone's earlier text");
+  put("d1/same.txt", "same's text");
+  f.names[kKeptOfSameFile] = f.names["d1/same.txt"];
+  put("d1/other.txt", "other's text");
+  put(kKeptOfStanding, "other's earlier text");
+  put(kept_of_output(sc), "an output's earlier text");
   if (sc.exist) {
     for (const std::string& o : sc.outputs) put(o, "earlier " + o);
   }
@@ -354,7 +375,22 @@ std::string broken_promise(const fake_system& f, const scenario& sc, const run_o
       what += "the error is not the failed call's; ";
     }
   }
-  if (content(f, kKeptAside) != "the player's earlier text") what += "an earlier file kept aside was removed; ";
+  for (const auto& [kept, text] : std::map<std::string, std::string>{
+           {kKeptAside, "the player's earlier text"},
+           {kKeptOfStanding, "other's earlier text"},
+           {kept_of_output(sc), "an output's earlier text"}}) {
+    if (content(f, kept) != text) what += "the earlier file " + kept + " was removed; ";
+    allowed.insert(kept);
+  }
+  if (content(f, kKeptOfMissing) != "gone's earlier text" && content(f, "d1/gone.txt") != "gone's earlier text") {
+    what += "an earlier file of a missing output was lost; ";
+  }
+  if (content(f, "d1/same.txt") != "same's text") what += "a second name's file changed; ";
+  // Without the lock, a kept file may be another run's, mid-commit.
+  if (f.d1_unlocked && (!f.names.count(kKeptOfMissing) || !f.names.count(kKeptOfSameFile))) {
+    what += "earlier files settled without the directory's lock; ";
+  }
+  allowed.insert({kKeptOfMissing, kKeptOfSameFile, "d1/gone.txt", "d1/same.txt", "d1/other.txt"});
   for (const auto& [name, inode] : f.names) {
     if (!allowed.count(name)) what += "left " + name + " behind; ";
   }
@@ -376,6 +412,16 @@ TEST(OutputTransaction, EveryCallFailedHeldOrInterruptedIsAllOrNothing) {
       EXPECT_EQ(ok.status, refused ? os_status::exists : os_status::ok) << sc.name;
       EXPECT_EQ(broken_promise(clean, sc, ok), "") << sc.name;
       EXPECT_FALSE(clean.names.count(kLeftover)) << sc.name << ": the leftover stays";
+      // Settled where that is certain; the rest noted, in the first output.
+      EXPECT_EQ(content(clean, "d1/gone.txt"), "gone's earlier text") << sc.name;
+      EXPECT_FALSE(clean.names.count(kKeptOfMissing) || clean.names.count(kKeptOfSameFile)) << sc.name;
+      EXPECT_EQ(ok.outs[0].put_back, std::vector<std::string>{kKeptOfMissing}) << sc.name;
+      EXPECT_EQ(ok.outs[0].found_earlier,
+                (std::vector<std::string>{kept_of_output(sc), kKeptOfStanding, kKeptAside}))
+          << sc.name;
+      for (size_t i = 1; i < ok.outs.size(); ++i) {
+        EXPECT_TRUE(ok.outs[i].found_earlier.empty() && ok.outs[i].put_back.empty()) << sc.name;
+      }
       ASSERT_GT(clean.calls, 10) << sc.name;
       for (mode how : {mode::fail, mode::held, mode::interrupt}) {
         for (int n = 1; n <= clean.calls + 1; ++n) {
