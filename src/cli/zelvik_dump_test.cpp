@@ -426,6 +426,33 @@ TEST(ZelvikDump, EarlierFilesKeptAsideArePutBackOrSaid) {
   }
 }
 
+// Kept files are named as the output was given where they lie beside it
+// as given, and by where they are when the output is a link elsewhere.
+TEST(ZelvikDump, EarlierFilesAreNamedWhereThePlayerFindsThem) {
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(4000, 1), pattern_bytes(4000, 2));
+  write_file(dir / "in.set", "");
+  write_file(dir / "in.quest", "");
+  std::filesystem::create_directory(dir / "card");
+  const std::string card = dir / "card";
+  write_file(card + "/real.pat", "an earlier quest file");
+  std::filesystem::create_symlink(card + "/real.pat", dir / "q.pat");
+  std::filesystem::create_symlink(card + "/real.pat", card + "/q.pat");
+  write_file(card + "/.zelvik-earlier-AbCdEf-gone.txt", "the player's missing text");
+  write_file(card + "/other.txt", "a newer text");
+  write_file(card + "/.zelvik-earlier-MnOpQr-other.txt", "the player's older text");
+  const std::string kept = " holds the earlier content of other.txt, kept aside by a stopped run; check it, then "
+                           "delete it\n";
+  run_result r = run_zelvik(dir.path, {"-U", "q.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.err, "zelvik: put back " + card + "/gone.txt, which a stopped run had kept aside as " + card +
+                       "/.zelvik-earlier-AbCdEf-gone.txt\nzelvik: " + card + "/.zelvik-earlier-MnOpQr-other.txt" + kept);
+  r = run_zelvik(dir.path, {"-U", "card/q.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.err, "zelvik: card/.zelvik-earlier-MnOpQr-other.txt" + kept);
+  EXPECT_EQ(read_file(card + "/gone.txt"), "the player's missing text");
+}
+
 // Twenty dumps at once onto the same pair with -f, from two quest files:
 // every one completes, and the pair is always one dump's, never a mix;
 // nothing is left behind.

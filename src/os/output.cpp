@@ -104,8 +104,7 @@ void settle_earlier_files(const os_primitives& p, const std::string& dir, os_out
                                     os_same_name(os_base_name(outs[i]->target), output));
     }
     if (!output.empty() && !written_now) {
-      const file_id kept_id = p.identity(kept);
-      if (kept_id.valid && same_file(kept_id, p.identity(prefix + output))) {
+      if (same_file(p.identity(kept), p.identity(prefix + output))) {
         if (p.remove(kept.c_str()).ok()) continue;
       } else if (p.publish_new(kept, prefix + output).ok()) {
         first->put_back.push_back(kept);

@@ -277,9 +277,11 @@ constexpr char kKeptAside[] = "d1/.zelvik-earlier-Yy8Yy8";
 constexpr char kKeptOfMissing[] = "d1/.zelvik-earlier-Xx7Xx7-gone.txt";
 constexpr char kKeptOfSameFile[] = "d1/.zelvik-earlier-Ww6Ww6-same.txt";
 constexpr char kKeptOfStanding[] = "d1/.zelvik-earlier-Vv5Vv5-other.txt";
-std::string kept_of_output(const scenario& sc) {
-  return "d1/.zelvik-earlier-Uu4Uu4-" + sc.outputs[0].substr(sc.outputs[0].rfind('/') + 1);
-}
+// The name of the run's last output: one it writes when that is in d1,
+// else one it does not write there (the name is a directory's own).
+std::string last_name(const scenario& sc) { return sc.outputs.back().substr(sc.outputs.back().rfind('/') + 1); }
+std::string kept_of_output(const scenario& sc) { return "d1/.zelvik-earlier-Uu4Uu4-" + last_name(sc); }
+bool writes_it_in_d1(const scenario& sc) { return sc.outputs.back().rfind("d1/", 0) == 0; }
 
 struct run_outcome {
   os_status status = os_status::ok;
@@ -375,15 +377,18 @@ std::string broken_promise(const fake_system& f, const scenario& sc, const run_o
       what += "the error is not the failed call's; ";
     }
   }
-  for (const auto& [kept, text] : std::map<std::string, std::string>{
-           {kKeptAside, "the player's earlier text"},
-           {kKeptOfStanding, "other's earlier text"},
-           {kept_of_output(sc), "an output's earlier text"}}) {
+  std::map<std::string, std::string> staying = {{kKeptAside, "the player's earlier text"},
+                                                 {kKeptOfStanding, "other's earlier text"}};
+  std::map<std::string, std::string> going_back = {{kKeptOfMissing, "gone's earlier text"}};
+  (writes_it_in_d1(sc) ? staying : going_back)[kept_of_output(sc)] = "an output's earlier text";
+  for (const auto& [kept, text] : staying) {
     if (content(f, kept) != text) what += "the earlier file " + kept + " was removed; ";
     allowed.insert(kept);
   }
-  if (content(f, kKeptOfMissing) != "gone's earlier text" && content(f, "d1/gone.txt") != "gone's earlier text") {
-    what += "an earlier file of a missing output was lost; ";
+  for (const auto& [kept, text] : going_back) {
+    const std::string output = "d1/" + kept.substr(sizeof "d1/.zelvik-earlier-XXXXXX-" - 1);
+    if (content(f, kept) != text && content(f, output) != text) what += "the earlier file " + kept + " was lost; ";
+    allowed.insert({kept, output});
   }
   if (content(f, "d1/same.txt") != "same's text") what += "a second name's file changed; ";
   // Without the lock, a kept file may be another run's, mid-commit.
@@ -396,6 +401,19 @@ std::string broken_promise(const fake_system& f, const scenario& sc, const run_o
   }
   if (!f.open_dirs.empty() && !f.dead) what += "a directory left open; ";
   return what;
+}
+
+// The output a kept file's name says it held: only after the six letters
+// and a dash, and never a name of the directory itself.
+TEST(OutputTransaction, KeptFilesNameTheirOutput) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"d1/.zelvik-earlier-AbCdEf-s.txt", "s.txt"},  {".zelvik-earlier-AbCdEf-a-b", "a-b"},
+      {".zelvik-earlier-AbCdEf", ""},                {".zelvik-earlier-AbCdEf-", ""},
+      {".zelvik-earlier-AbCdEfXs.txt", ""},          {".zelvik-earlier-AbCdE-s.txt", ""},
+      {".zelvik-earlier-AbCdEf-..", ""},             {".zelvik-earlier-AbCdEf-.", ""},
+      {".zelvik-AbCdEf-s.txt", ""},                  {"d1/.zelvik-earlier-AbCdEf-.hidden", ".hidden"},
+  };
+  for (const auto& [kept, output] : cases) EXPECT_EQ(os_earlier_output_name(kept), output) << kept;
 }
 
 TEST(OutputTransaction, EveryCallFailedHeldOrInterruptedIsAllOrNothing) {
@@ -415,10 +433,15 @@ TEST(OutputTransaction, EveryCallFailedHeldOrInterruptedIsAllOrNothing) {
       // Settled where that is certain; the rest noted, in the first output.
       EXPECT_EQ(content(clean, "d1/gone.txt"), "gone's earlier text") << sc.name;
       EXPECT_FALSE(clean.names.count(kKeptOfMissing) || clean.names.count(kKeptOfSameFile)) << sc.name;
-      EXPECT_EQ(ok.outs[0].put_back, std::vector<std::string>{kKeptOfMissing}) << sc.name;
-      EXPECT_EQ(ok.outs[0].found_earlier,
-                (std::vector<std::string>{kept_of_output(sc), kKeptOfStanding, kKeptAside}))
-          << sc.name;
+      std::vector<std::string> put_back = {kKeptOfMissing}, found = {kKeptOfStanding, kKeptAside};
+      if (writes_it_in_d1(sc)) {
+        found.insert(found.begin(), kept_of_output(sc));
+      } else {
+        put_back.insert(put_back.begin(), kept_of_output(sc));
+        EXPECT_EQ(content(clean, "d1/" + last_name(sc)), "an output's earlier text") << sc.name;
+      }
+      EXPECT_EQ(ok.outs[0].put_back, put_back) << sc.name;
+      EXPECT_EQ(ok.outs[0].found_earlier, found) << sc.name;
       for (size_t i = 1; i < ok.outs.size(); ++i) {
         EXPECT_TRUE(ok.outs[i].found_earlier.empty() && ok.outs[i].put_back.empty()) << sc.name;
       }
