@@ -118,6 +118,8 @@ std::vector<call> calls_of(const std::string& trace) {
 bool flushed_around_publish(const std::string& trace) {
   static const std::regex kPublish(R"re(^(rename|renameat2|link)\(.*"[^"]*\.zelvik-[^"]*", .*"([^"]*)".*\) +=  ?0$)re");
   static const std::regex kSync(R"(^fsync\((\d+)\) += 0$)");
+  // The directory the commit opens to lock and flush; a listing of it
+  // (opendir's, O_NONBLOCK) is another descriptor.
   static const std::regex kDirectory(R"(^openat\(.*O_DIRECTORY.*\) += (\d+)$)");
   std::istringstream in(trace);
   bool file_synced = false, published = false, directory_synced = false;
@@ -128,7 +130,7 @@ bool flushed_around_publish(const std::string& trace) {
       if (!file_synced) return false;
       published = true;
       directory_synced = false;
-    } else if (std::regex_search(line, m, kDirectory)) {
+    } else if (std::regex_search(line, m, kDirectory) && line.find("O_NONBLOCK") == std::string::npos) {
       directory_fd = m[1];
     } else if (std::regex_search(line, m, kSync)) {
       if (published && m[1] == directory_fd) directory_synced = true;
