@@ -429,6 +429,9 @@ TEST(ZelvikDump, EarlierFilesKeptAsideArePutBackOrSaid) {
 // Kept files are named as the output was given where they lie beside it
 // as given, and by where they are when the output is a link elsewhere.
 TEST(ZelvikDump, EarlierFilesAreNamedWhereThePlayerFindsThem) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Wine makes no symbolic links for a Windows program; the Wine cases build through Unix ones";
+#endif
   scratch_dir dir;
   install_templates(dir, pattern_bytes(4000, 1), pattern_bytes(4000, 2));
   write_file(dir / "in.set", "");
