@@ -18,7 +18,6 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -34,6 +33,7 @@
 #include <thread>
 
 #include "build_fixture.h"
+#include "fuse_medium.h"
 #include "process_runner.h"
 
 namespace {
@@ -433,64 +433,6 @@ TEST(Platform, FileHeldOpenByAnotherProgram) {
 }
 
 #else
-
-bool have_tool(const char* name) {
-  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// An image of `kind` ("fat16" or "exfat") mounted at `path`; unmounted,
-// and its loop device freed, at the end.
-struct fuse_medium {
-  std::string path;
-  std::string loop_device;
-  std::string skip_reason;
-  bool mounted = false;
-
-  // `options` go to the exFAT driver (-o allow_other,umask=0, say).
-  fuse_medium(const scratch_dir& dir, const std::string& kind, const std::string& options = "")
-      : path(dir / "medium") {
-    if (geteuid() != 0) {
-      skip_reason = "needs root to mount a FUSE file system";
-      return;
-    }
-    if (access("/dev/fuse", R_OK | W_OK) != 0) {
-      skip_reason = "needs /dev/fuse";
-      return;
-    }
-    const bool fat = kind == "fat16";
-    for (const char* tool : fat ? std::vector<const char*>{"mkfs.fat", "fusefat"}
-                                : std::vector<const char*>{"mkfs.exfat", "mount.exfat-fuse", "losetup"}) {
-      if (!have_tool(tool)) {
-        skip_reason = std::string("needs ") + tool + " (packages dosfstools, fusefat, exfatprogs, exfat-fuse)";
-        return;
-      }
-    }
-    fs::create_directory(path);
-    const std::string image = dir / "medium.img";
-    const std::string quiet = " >/dev/null 2>&1";
-    if (std::system(("truncate -s 32M " + image + quiet).c_str()) != 0) return;
-    if (fat) {
-      mounted = std::system(("mkfs.fat -F 16 " + image + quiet + " && fusefat -o rw+ " + image + " " + path +
-                             quiet).c_str()) == 0;
-    } else {
-      if (std::system(("mkfs.exfat " + image + quiet).c_str()) != 0) return;
-      std::string device = dir / "loop";
-      if (std::system(("losetup -f --show " + image + " > " + device).c_str()) != 0) {
-        skip_reason = "cannot attach a loop device";
-        return;
-      }
-      loop_device = read_file(device);
-      fs::remove(device);
-      while (!loop_device.empty() && loop_device.back() == '\n') loop_device.pop_back();
-      mounted = std::system(("mount.exfat-fuse " + options + " " + loop_device + " " + path + quiet).c_str()) == 0;
-    }
-    if (!mounted && skip_reason.empty()) skip_reason = "cannot mount a " + kind + " image here";
-  }
-  ~fuse_medium() {
-    if (mounted) umount2(path.c_str(), MNT_DETACH);
-    if (!loop_device.empty() && std::system(("losetup -d " + loop_device).c_str()) != 0) loop_device.clear();
-  }
-};
 
 // Builds and dumps onto the medium give the bytes they give on the local
 // disk, whether the file is new or replaced, and leave nothing behind.
