@@ -6,13 +6,16 @@
 // after it is put in place; one that fails says so and leaves every output
 // as it was and nothing behind; one interrupted leaves them all as they
 // were, or all new once it has put them all in place; one killed leaves
-// what the next run beside it removes.
+// what the next run beside it removes, on the local disk and on a FAT
+// memory card.
 #include <gtest/gtest.h>
 
+#include "fuse_medium.h"
 #include "process_runner.h"
 
 #if !defined(_WIN32)
 
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -78,7 +82,10 @@ file_state state_of(const std::string& path) {
 constexpr unsigned kOldMode = 0640;
 unsigned old_owner() { return geteuid() == 0 ? 65534u : geteuid(); }
 
-void set_up(const scenario& sc, const std::string& dir, const std::string& quest) {
+// A run's directory: the templates, the examples as inputs, a quest file
+// to dump and, when they exist, the earlier outputs (on a medium that keeps
+// no owners or permission bits, without them).
+void set_up(const scenario& sc, const std::string& dir, const std::string& quest, bool owners = true) {
   install_templates_at(dir, pattern_bytes(5000, 1), pattern_bytes(5000, 2));
   write_file(dir + "/in.set", read_file(example_file("sets.txt")));
   write_file(dir + "/in.quest", read_file(example_file("quest.txt")));
@@ -86,6 +93,7 @@ void set_up(const scenario& sc, const std::string& dir, const std::string& quest
   for (const std::string& o : sc.outputs) {
     if (!sc.outputs_exist) continue;
     write_file(dir + "/" + o, "earlier " + o);
+    if (!owners) continue;
     chmod((dir + "/" + o).c_str(), kOldMode);
     if (geteuid() == 0) {
       EXPECT_EQ(chown((dir + "/" + o).c_str(), old_owner(), static_cast<gid_t>(-1)), 0);
@@ -94,6 +102,16 @@ void set_up(const scenario& sc, const std::string& dir, const std::string& quest
   if (sc.unprivileged && geteuid() == 0) {
     EXPECT_EQ(chown(dir.c_str(), unprivileged_uid(), unprivileged_uid()), 0);
   }
+}
+
+// The quest file the dumps read: the examples built over the templates.
+std::string example_quest() {
+  scratch_dir d;
+  install_templates_at(d.path, pattern_bytes(5000, 1), pattern_bytes(5000, 2));
+  write_file(d / "in.set", read_file(example_file("sets.txt")));
+  write_file(d / "in.quest", read_file(example_file("quest.txt")));
+  EXPECT_EQ(run_zelvik(d.path, {"-3", "q.pat", "in.set", "in.quest"}).status, 0);
+  return read_file(d / "q.pat");
 }
 
 // The system calls of a trace, in order, as name and first argument.
@@ -111,6 +129,27 @@ std::vector<call> calls_of(const std::string& trace) {
     if (std::regex_search(line, m, kLine)) calls.push_back({m[1], m[2]});
   }
   return calls;
+}
+
+// The calls of a trace that a fault may hit: each occurrence of each call
+// after start-up (from the first look at the standard descriptors on),
+// with its number among the calls of its name, counted from the first
+// call of the run.
+struct call_point {
+  std::string name;
+  int when;
+};
+
+std::vector<call_point> call_points(const std::string& trace) {
+  std::vector<call_point> points;
+  std::map<std::string, int> seen;
+  bool started = false;
+  for (const call& c : calls_of(trace)) {
+    ++seen[c.name];
+    if (c.name == "fcntl" && c.first_argument == "0") started = true;
+    if (started && !cannot_fail(c.name)) points.push_back({c.name, seen[c.name]});
+  }
+  return points;
 }
 
 // Whether a trace shows each output flushed before it was put in place,
@@ -157,14 +196,7 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
 #endif
   if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   scratch_dir top;
-  const std::string quest_bytes = [&] {
-    scratch_dir d;
-    install_templates_at(d.path, pattern_bytes(5000, 1), pattern_bytes(5000, 2));
-    write_file(d / "in.set", read_file(example_file("sets.txt")));
-    write_file(d / "in.quest", read_file(example_file("quest.txt")));
-    EXPECT_EQ(run_zelvik(d.path, {"-3", "q.pat", "in.set", "in.quest"}).status, 0);
-    return read_file(d / "q.pat");
-  }();
+  const std::string quest_bytes = example_quest();
   const std::vector<scenario> scenarios = {
       {"build, new output", zelvik_binary(), {"-3", "out.pat", "in.set", "in.quest"}, {"out.pat"}, false},
       {"build, existing output", zelvik_binary(), {"-3", "out.pat", "in.set", "in.quest"}, {"out.pat"}, true},
@@ -200,20 +232,15 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
     std::vector<std::string> args = {"-o", "trace", sc.program};
     args.insert(args.end(), sc.args.begin(), sc.args.end());
     ASSERT_EQ(run_program("/usr/bin/strace", dir, args, {.unprivileged = sc.unprivileged}).status, 0) << sc.name;
-    const std::vector<call> calls = calls_of(read_file(dir + "/trace"));
-    std::map<std::string, int> seen;
-    bool started = false;
-    for (const call& c : calls) {
-      ++seen[c.name];
-      if (c.name == "fcntl" && c.first_argument == "0") started = true;
-      if (!started || cannot_fail(c.name)) continue;
-      for (const char* e : kErrnos) jobs.push_back({&sc, c.name, seen[c.name], e, false});
-      jobs.push_back({&sc, c.name, seen[c.name], "EINTR", true});
+    const std::vector<call_point> points = call_points(read_file(dir + "/trace"));
+    for (const call_point& c : points) {
+      for (const char* e : kErrnos) jobs.push_back({&sc, c.name, c.when, e, false});
+      jobs.push_back({&sc, c.name, c.when, "EINTR", true});
       for (const char* sig : {"SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE", "SIGKILL"}) {
-        jobs.push_back({&sc, c.name, seen[c.name], "", false, sig});
+        jobs.push_back({&sc, c.name, c.when, "", false, sig});
       }
     }
-    ASSERT_TRUE(started) << sc.name;
+    ASSERT_FALSE(points.empty()) << sc.name;
     EXPECT_TRUE(flushed_around_publish(read_file(dir + "/trace"))) << sc.name;
     for (const std::string& o : sc.outputs) {
       file_state s = state_of(dir + "/" + o);
@@ -316,6 +343,137 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
   const size_t most = getenv("ZELVIK_SHOW_ALL") ? failures.size() : 40;
   for (size_t i = 0; i < failures.size() && i < most; ++i) shown += failures[i] + "\n";
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << jobs.size() << " runs broke the promise:\n" << shown;
+}
+
+// Killed at every call on the memory card: a build and a dump whose
+// directory is on a FAT16 image mounted through FUSE. There no file has a
+// second name, so a dump keeps an earlier file aside by renaming it, and
+// one killed between that rename and the next leaves the output's name
+// missing. Whatever the kill left, the next build there completes and
+// settles it: no temporary file stays, each output is as it was or new,
+// and nothing of the player's is lost (an output that a run which did not
+// put them all in place left changed has its earlier content in a file
+// kept aside beside it, and every kept file that stays holds its output's
+// earlier content and is named by that build).
+TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "LeakSanitizer does not run under strace";
+#endif
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  // fusefat serves one call at a time: the runs are spread over a few
+  // media, several at once on each.
+  constexpr size_t kMedia = 4;
+  std::vector<std::unique_ptr<scratch_dir>> homes;
+  std::vector<std::unique_ptr<fuse_medium>> media;
+  for (size_t m = 0; m < kMedia; ++m) {
+    homes.push_back(std::make_unique<scratch_dir>());
+    media.push_back(std::make_unique<fuse_medium>(*homes.back(), "fat16"));
+    if (!media.back()->mounted) GTEST_SKIP() << media.back()->skip_reason;
+  }
+  const std::string quest_bytes = example_quest();
+  const std::vector<scenario> scenarios = {
+      {"build, new output", zelvik_binary(), {"-3", "out.pat", "in.set", "in.quest"}, {"out.pat"}, false},
+      {"build, existing output", zelvik_binary(), {"-3", "out.pat", "in.set", "in.quest"}, {"out.pat"}, true},
+      {"dump, new outputs", dump_binary(), {"-3", "q.pat", "set.out", "det.out"}, {"set.out", "det.out"}, false},
+      {"dump -f, existing outputs", dump_binary(), {"-3", "-f", "q.pat", "set.out", "det.out"},
+       {"set.out", "det.out"}, true},
+  };
+  // What an output holds; the medium keeps no owners or modes of its own.
+  auto content_of = [](const std::string& path) {
+    file_state s;
+    s.exists = file_exists(path);
+    if (s.exists) s.bytes = read_file(path);
+    return s;
+  };
+  struct job {
+    const scenario* sc;
+    call_point at;
+  };
+  std::vector<job> jobs;
+  std::map<const scenario*, std::map<std::string, file_state>> expected;
+  scratch_dir traces;
+  for (const scenario& sc : scenarios) {
+    // The run without a fault, on the medium: its calls, and what it makes.
+    const std::string dir = media[0]->path + "/reference-" + std::to_string(&sc - scenarios.data());
+    const std::string trace = traces / std::to_string(&sc - scenarios.data());
+    fs::create_directory(dir);
+    set_up(sc, dir, quest_bytes, false);
+    std::vector<std::string> args = {"-o", trace, sc.program};
+    args.insert(args.end(), sc.args.begin(), sc.args.end());
+    ASSERT_EQ(run_program("/usr/bin/strace", dir, args).status, 0) << sc.name;
+    const std::vector<call_point> points = call_points(read_file(trace));
+    ASSERT_FALSE(points.empty()) << sc.name;
+    for (const call_point& c : points) jobs.push_back({&sc, c});
+    for (const std::string& o : sc.outputs) expected[&sc][o] = content_of(dir + "/" + o);
+    EXPECT_TRUE(stray_files(dir).empty()) << sc.name;
+  }
+
+  std::mutex failures_lock;
+  std::vector<std::string> failures;
+  std::atomic<size_t> next{0}, killed{0};
+  auto worker = [&] {
+    for (size_t i; (i = next++) < jobs.size();) {
+      const job& j = jobs[i];
+      const std::string dir = media[i % kMedia]->path + "/run-" + std::to_string(i);
+      fs::create_directory(dir);
+      set_up(*j.sc, dir, quest_bytes, false);
+      std::map<std::string, file_state> before;
+      for (const std::string& o : j.sc->outputs) before[o] = content_of(dir + "/" + o);
+      std::vector<std::string> args = {"-o", "/dev/null", "-e",
+                                       "inject=" + j.at.name + ":signal=SIGKILL:when=" + std::to_string(j.at.when),
+                                       j.sc->program};
+      args.insert(args.end(), j.sc->args.begin(), j.sc->args.end());
+      const run_result r = run_program("/usr/bin/strace", dir, args, {.timeout_ms = 20000});
+      if (r.signal == SIGKILL) ++killed;
+      const run_result after =
+          run_zelvik(dir, {"-3", "next.pat", "in.set", "in.quest"}, {.timeout_ms = 20000});
+      std::string what;
+      if (r.timed_out || after.timed_out) what += "a run did not end; ";
+      if (after.status != 0 || after.out.find("Done") == std::string::npos) what += "the next run failed; ";
+      std::map<std::string, std::vector<std::string>> kept;  // the kept files that stay, by output
+      for (const std::string& name : stray_files(dir)) {
+        // .zelvik-earlier-XXXXXX-NAME
+        const std::string output = name.size() > 23 ? name.substr(23) : "";
+        if (name.rfind(".zelvik-earlier-", 0) != 0) {
+          what += "the next run left " + name + "; ";
+        } else if (!before.contains(output) || !before[output].exists ||
+                   read_file(dir + "/" + name) != before[output].bytes) {
+          what += name + " is no output's earlier content; ";
+        } else {
+          kept[output].push_back(name);
+          if (after.err.find(name) == std::string::npos) what += "the next run did not name " + name + "; ";
+        }
+      }
+      bool all_new = true;
+      for (const std::string& o : j.sc->outputs) all_new = all_new && content_of(dir + "/" + o) == expected[j.sc][o];
+      for (const std::string& o : j.sc->outputs) {
+        const file_state now = content_of(dir + "/" + o);
+        if (!(now == before[o]) && !(now == expected[j.sc][o])) what += o + " neither as before nor new; ";
+        if (before[o].exists && !(now == before[o]) && !all_new && kept[o].empty()) {
+          what += o + "'s earlier content is lost; ";
+        }
+      }
+      // (The run's directory stays: fusefat refuses to remove some emptied
+      // directories, and the image goes at the end.)
+      if (what.empty()) continue;
+      std::lock_guard<std::mutex> lock(failures_lock);
+      failures.push_back(std::string(j.sc->name) + ": " + j.at.name + " #" + std::to_string(j.at.when) +
+                         " (status " + std::to_string(r.status) + "): " + what + after.out + after.err);
+    }
+  };
+  std::vector<std::thread> threads;
+  const unsigned n = std::max(2u, std::min<unsigned>(4 * kMedia, std::thread::hardware_concurrency()));
+  for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
+  for (std::thread& t : threads) t.join();
+  std::sort(failures.begin(), failures.end());
+  std::string shown;
+  const size_t most = getenv("ZELVIK_SHOW_ALL") ? failures.size() : 40;
+  for (size_t i = 0; i < failures.size() && i < most; ++i) shown += failures[i] + "\n";
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << jobs.size() << " runs broke the promise:\n" << shown;
+  // Every run was killed where its call was counted: none ran past its
+  // fault unhurt.
+  EXPECT_EQ(killed, jobs.size());
+  RecordProperty("runs", static_cast<int>(jobs.size()));
 }
 
 // A file system image of its own, mounted by loop in `dir` while the test
