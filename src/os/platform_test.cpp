@@ -432,6 +432,27 @@ TEST(Platform, FileHeldOpenByAnotherProgram) {
   EXPECT_TRUE(read_file(dir / "held.pat") == plain);
 }
 
+// A dump onto a text that another program holds open gives up after the
+// same retries, names the cause in Windows' own words, and leaves the
+// pair as it was.
+TEST(Platform, DumpOntoAHeldFileSaysWhy) {
+  scratch_dir dir;
+  write_file(dir / "q.pat", std::string(3101, '\0'));
+  write_file(dir / "s.txt", "earlier set");
+  write_file(dir / "held.txt", "earlier details");
+  bool opened = false;
+  std::thread holder(hold_open, dir / "held.txt", std::chrono::milliseconds(6000), &opened);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const run_result r = run_dump(dir, {"-U", "-f", "q.pat", "s.txt", "held.txt"});
+  holder.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zelvik-dump: cannot write held.txt: " + windows_text(ERROR_SHARING_VIOLATION) + "\n");
+  EXPECT_EQ(read_file(dir / "s.txt"), "earlier set");
+  EXPECT_EQ(read_file(dir / "held.txt"), "earlier details");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"held.txt", "q.pat", "s.txt"}));
+}
+
 #else
 
 // Builds and dumps onto the medium give the bytes they give on the local
