@@ -2,6 +2,8 @@
 // disk, a killed process. The earlier quest file must survive each.
 #include <gtest/gtest.h>
 
+#include "build_fixture.h"
+#include "fuse_medium.h"
 #include "process_runner.h"
 
 #if defined(_WIN32)
@@ -576,6 +578,79 @@ TEST(BuildRunFaults, InterruptAfterThePublishCompletesTheRun) {
     }
     EXPECT_TRUE(stray_files(dir.path).empty());
   }
+}
+
+// Twenty builds at once onto one existing quest file, each from inputs of
+// its own (another title, another weapon), for a few rounds: on the local
+// disk every one completes, none taking another's temporary file for a
+// leftover; the quest file is always exactly one completed build's, and
+// nothing is left behind. The same on a FAT memory card through FUSE, but
+// that there a build may fail, saying so: fusefat answers access(2) with
+// ENOENT for a name that another build is renaming a file onto, and the
+// build takes that for a quest file it cannot write.
+TEST(BuildRunFaults, ConcurrentBuildsOntoOneQuestFile) {
+  constexpr int kRuns = 20;
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(5000, 1), pattern_bytes(5000, 2));
+  const std::string sets = read_file(example_file("sets.txt")), details = read_file(example_file("quest.txt"));
+  std::vector<std::string> expected;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string n = std::to_string(i);
+    std::string set = sets, detail = details;
+    set.replace(set.find("3 41 0"), 6, "3 " + std::to_string(100 + i) + " 0");
+    detail.replace(detail.find("Three Sets"), 10, "Run " + n);
+    write_file(dir / ("in" + n + ".set"), set);
+    write_file(dir / ("in" + n + ".quest"), detail);
+    ASSERT_EQ(run_zelvik(dir.path, {"-3", "ref" + n + ".pat", "in" + n + ".set", "in" + n + ".quest"}).status, 0);
+    expected.push_back(read_file(dir / ("ref" + n + ".pat")));
+    for (int k = 0; k < i; ++k) ASSERT_NE(expected[k], expected[i]) << k << " " << i;
+  }
+  fs::create_directory(dir / "quests");
+  scratch_dir card;
+  fuse_medium medium(card, "fat16");
+  struct place {
+    std::string path;
+    bool every_build_completes;
+  };
+  std::vector<place> places = {{dir / "quests", true}};
+  if (medium.mounted) places.push_back({medium.path, false});
+  for (const place& at : places) {
+    SCOPED_TRACE(at.path);
+    const std::string output = at.path + "/out.pat";
+    write_file(output, "earlier");
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      std::vector<run_result> results(kRuns);
+      std::vector<std::thread> runs;
+      for (int i = 0; i < kRuns; ++i) {
+        runs.emplace_back([&, i] {
+          const std::string n = std::to_string(i);
+          results[i] = run_zelvik(dir.path, {"-3", output, "in" + n + ".set", "in" + n + ".quest"});
+        });
+      }
+      for (std::thread& t : runs) t.join();
+      std::vector<std::string> completed;
+      for (int i = 0; i < kRuns; ++i) {
+        const run_result& r = results[i];
+        if (r.status == 0) {
+          EXPECT_EQ(r.out, std::string(kBanner3) + "Done\n");
+          completed.push_back(expected[i]);
+        } else {
+          // A failure is said: the banner and a message, no Done.
+          EXPECT_FALSE(at.every_build_completes) << r.status << " " << r.out << r.err;
+          EXPECT_EQ(r.signal, 0);
+          EXPECT_EQ(r.out.rfind(kBanner3, 0), 0u) << r.out;
+          EXPECT_GT(r.out.size(), std::string(kBanner3).size()) << r.out;
+          EXPECT_EQ(r.out.find("Done"), std::string::npos) << r.out;
+        }
+      }
+      const std::string now = read_file(output);
+      EXPECT_NE(std::find(completed.begin(), completed.end(), now), completed.end())
+          << "the quest file is no completed build's";
+      EXPECT_TRUE(stray_files(at.path).empty());
+    }
+  }
+  if (!medium.mounted) GTEST_SKIP() << "built on the local disk only: the FAT memory card " << medium.skip_reason;
 }
 
 }  // namespace
