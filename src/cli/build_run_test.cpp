@@ -1,5 +1,6 @@
 // What the quest file goes through when the machine fails a build: a full
-// disk, a killed process. The earlier quest file must survive each.
+// disk, a killed process; and other builds onto it at the same time. The
+// earlier quest file must survive each, and what stands is one build's.
 #include <gtest/gtest.h>
 
 #include "build_fixture.h"
