@@ -432,8 +432,8 @@ TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
       if (after.status != 0 || after.out.find("Done") == std::string::npos) what += "the next run failed; ";
       std::map<std::string, std::vector<std::string>> kept;  // the kept files that stay, by output
       for (const std::string& name : stray_files(dir)) {
-        // .zelvik-earlier-XXXXXX-NAME
-        const std::string output = name.size() > 23 ? name.substr(23) : "";
+        constexpr size_t kKept = sizeof ".zelvik-earlier-XXXXXX-" - 1;  // then the output's name
+        const std::string output = name.size() > kKept ? name.substr(kKept) : "";
         if (name.rfind(".zelvik-earlier-", 0) != 0) {
           what += "the next run left " + name + "; ";
         } else if (!before.contains(output) || !before[output].exists ||
