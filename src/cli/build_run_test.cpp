@@ -585,10 +585,9 @@ TEST(BuildRunFaults, InterruptAfterThePublishCompletesTheRun) {
 // its own (another title, another weapon), for a few rounds: on the local
 // disk every one completes, none taking another's temporary file for a
 // leftover; the quest file is always exactly one completed build's, and
-// nothing is left behind. The same on a FAT memory card through FUSE, but
-// that there a build may fail, saying so: fusefat answers access(2) with
-// ENOENT for a name that another build is renaming a file onto, and the
-// build takes that for a quest file it cannot write.
+// nothing is left behind. The same on a FAT memory card through FUSE,
+// whose driver says for a moment that a name another build is renaming a
+// file onto does not exist.
 TEST(BuildRunFaults, ConcurrentBuildsOntoOneQuestFile) {
   constexpr int kRuns = 20;
   scratch_dir dir;
@@ -609,15 +608,11 @@ TEST(BuildRunFaults, ConcurrentBuildsOntoOneQuestFile) {
   fs::create_directory(dir / "quests");
   scratch_dir card;
   fuse_medium medium(card, "fat16");
-  struct place {
-    std::string path;
-    bool every_build_completes;
-  };
-  std::vector<place> places = {{dir / "quests", true}};
-  if (medium.mounted) places.push_back({medium.path, false});
-  for (const place& at : places) {
-    SCOPED_TRACE(at.path);
-    const std::string output = at.path + "/out.pat";
+  std::vector<std::string> places = {dir / "quests"};
+  if (medium.mounted) places.push_back(medium.path);
+  for (const std::string& at : places) {
+    SCOPED_TRACE(at);
+    const std::string output = at + "/out.pat";
     write_file(output, "earlier");
     for (int round = 0; round < 3; ++round) {
       SCOPED_TRACE(round);
@@ -633,22 +628,14 @@ TEST(BuildRunFaults, ConcurrentBuildsOntoOneQuestFile) {
       std::vector<std::string> completed;
       for (int i = 0; i < kRuns; ++i) {
         const run_result& r = results[i];
-        if (r.status == 0) {
-          EXPECT_EQ(r.out, std::string(kBanner3) + "Done\n");
-          completed.push_back(expected[i]);
-        } else {
-          // A failure is said: the banner and a message, no Done.
-          EXPECT_FALSE(at.every_build_completes) << r.status << " " << r.out << r.err;
-          EXPECT_EQ(r.signal, 0);
-          EXPECT_EQ(r.out.rfind(kBanner3, 0), 0u) << r.out;
-          EXPECT_GT(r.out.size(), std::string(kBanner3).size()) << r.out;
-          EXPECT_EQ(r.out.find("Done"), std::string::npos) << r.out;
-        }
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(kBanner3) + "Done\n");
+        if (r.status == 0) completed.push_back(expected[i]);
       }
       const std::string now = read_file(output);
       EXPECT_NE(std::find(completed.begin(), completed.end(), now), completed.end())
           << "the quest file is no completed build's";
-      EXPECT_TRUE(stray_files(at.path).empty());
+      EXPECT_TRUE(stray_files(at).empty());
     }
   }
   if (!medium.mounted) GTEST_SKIP() << "built on the local disk only: the FAT memory card " << medium.skip_reason;

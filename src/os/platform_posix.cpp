@@ -295,7 +295,7 @@ os_error resolve(const std::string& path, std::string* target, bool* exists) {
   *exists = false;
   if (path.empty()) return posix_error(ENOENT, fault::refused);
   *target = path;
-  for (int hops = 0;; ++hops) {
+  for (int hops = 0, looks = 0;; ++hops) {
     struct stat st;
     if (again([&] { return lstat(target->c_str(), &st); }) != 0) {
       // A new file; but a link that points nowhere is refused.
@@ -308,7 +308,16 @@ os_error resolve(const std::string& path, std::string* target, bool* exists) {
       continue;
     }
     if (!S_ISREG(st.st_mode)) return posix_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, fault::refused);
-    if (again([&] { return access(target->c_str(), W_OK); }) != 0) return posix_fault(fault::refused);
+    if (again([&] { return access(target->c_str(), W_OK); }) != 0) {
+      // Gone between the two looks: another run renaming its file onto
+      // the name (FUSE's FAT driver answers so for a moment). The file is
+      // looked at again, as it stands once the rename is over.
+      if (errno == ENOENT && ++looks < 100) {
+        --hops;
+        continue;
+      }
+      return posix_fault(fault::refused);
+    }
     *exists = true;
     return {};
   }
