@@ -354,7 +354,9 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
 // and nothing of the player's is lost (an output that a run which did not
 // put them all in place left changed has its earlier content in a file
 // kept aside beside it, and every kept file that stays holds its output's
-// earlier content and is named by that build).
+// earlier content and is named by that build). Stopped at every call by
+// SIGTERM, which the programs catch, a run leaves every output as it was
+// and nothing of its own, or completes with every output new.
 TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "LeakSanitizer does not run under strace";
@@ -385,9 +387,11 @@ TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
     if (s.exists) s.bytes = read_file(path);
     return s;
   };
+  // Killed there, or stopped by a signal the program catches.
   struct job {
     const scenario* sc;
     call_point at;
+    const char* signal;
   };
   std::vector<job> jobs;
   std::map<const scenario*, std::map<std::string, file_state>> expected;
@@ -403,7 +407,9 @@ TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
     ASSERT_EQ(run_program("/usr/bin/strace", dir, args).status, 0) << sc.name;
     const std::vector<call_point> points = call_points(read_file(trace));
     ASSERT_FALSE(points.empty()) << sc.name;
-    for (const call_point& c : points) jobs.push_back({&sc, c});
+    for (const call_point& c : points) {
+      for (const char* sig : {"SIGKILL", "SIGTERM"}) jobs.push_back({&sc, c, sig});
+    }
     for (const std::string& o : sc.outputs) expected[&sc][o] = content_of(dir + "/" + o);
     EXPECT_TRUE(stray_files(dir).empty()) << sc.name;
   }
@@ -420,14 +426,30 @@ TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
       std::map<std::string, file_state> before;
       for (const std::string& o : j.sc->outputs) before[o] = content_of(dir + "/" + o);
       std::vector<std::string> args = {"-o", "/dev/null", "-e",
-                                       "inject=" + j.at.name + ":signal=SIGKILL:when=" + std::to_string(j.at.when),
+                                       "inject=" + j.at.name + ":signal=" + j.signal + ":when=" + std::to_string(j.at.when),
                                        j.sc->program};
       args.insert(args.end(), j.sc->args.begin(), j.sc->args.end());
       const run_result r = run_program("/usr/bin/strace", dir, args, {.timeout_ms = 20000});
-      if (r.signal == SIGKILL) ++killed;
+      const bool caught = std::string(j.signal) != "SIGKILL";
+      std::string what;
+      if (caught) {
+        // A caught signal: every output as it was and nothing of the run
+        // left, or, once the run has put them all in place, all new and
+        // status 0.
+        bool all_before = true, all_new = true;
+        for (const std::string& o : j.sc->outputs) {
+          all_before = all_before && content_of(dir + "/" + o) == before[o];
+          all_new = all_new && content_of(dir + "/" + o) == expected[j.sc][o];
+        }
+        if (r.signal == SIGTERM && !all_before) what += "ended by the signal after changing the outputs; ";
+        if (r.status == 0 && !all_new) what += "a success without every output new; ";
+        if (r.signal != SIGTERM && r.status != 0) what += "neither ended by the signal nor a success; ";
+        if (!stray_files(dir).empty()) what += "left " + stray_files(dir)[0] + "; ";
+      } else if (r.signal == SIGKILL) {
+        ++killed;
+      }
       const run_result after =
           run_zelvik(dir, {"-3", "next.pat", "in.set", "in.quest"}, {.timeout_ms = 20000});
-      std::string what;
       if (r.timed_out || after.timed_out) what += "a run did not end; ";
       if (after.status != 0 || after.out.find("Done") == std::string::npos) what += "the next run failed; ";
       std::map<std::string, std::vector<std::string>> kept;  // the kept files that stay, by output
@@ -457,7 +479,7 @@ TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
       // directories, and the image goes at the end.)
       if (what.empty()) continue;
       std::lock_guard<std::mutex> lock(failures_lock);
-      failures.push_back(std::string(j.sc->name) + ": " + j.at.name + " #" + std::to_string(j.at.when) +
+      failures.push_back(std::string(j.sc->name) + ": " + j.signal + " at " + j.at.name + " #" + std::to_string(j.at.when) +
                          " (status " + std::to_string(r.status) + "): " + what + after.out + after.err);
     }
   };
@@ -471,8 +493,8 @@ TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
   for (size_t i = 0; i < failures.size() && i < most; ++i) shown += failures[i] + "\n";
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << jobs.size() << " runs broke the promise:\n" << shown;
   // Every run was killed where its call was counted: none ran past its
-  // fault unhurt.
-  EXPECT_EQ(killed, jobs.size());
+  // fault unhurt. (Each sent a caught signal ended by it, or completed.)
+  EXPECT_EQ(killed, jobs.size() / 2);
   RecordProperty("runs", static_cast<int>(jobs.size()));
 }
 
