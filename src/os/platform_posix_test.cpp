@@ -190,6 +190,18 @@ bool published_in(const std::string& trace) {
   return false;
 }
 
+// A build onto a new quest file and over one, a dump onto a new pair and,
+// with -f, over one.
+std::vector<scenario> tool_scenarios() {
+  return {
+    {"build, new output", zelvik_binary(), {"-3", "out.pat", "in.set", "in.quest"}, {"out.pat"}, false},
+    {"build, existing output", zelvik_binary(), {"-3", "out.pat", "in.set", "in.quest"}, {"out.pat"}, true},
+    {"dump, new outputs", dump_binary(), {"-3", "q.pat", "set.out", "det.out"}, {"set.out", "det.out"}, false},
+    {"dump -f, existing outputs", dump_binary(), {"-3", "-f", "q.pat", "set.out", "det.out"},
+     {"set.out", "det.out"}, true},
+  };
+}
+
 TEST(PlatformPosix, EverySystemCallMayFail) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "LeakSanitizer does not run under strace";
@@ -197,15 +209,9 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
   if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   scratch_dir top;
   const std::string quest_bytes = example_quest();
-  const std::vector<scenario> scenarios = {
-      {"build, new output", zelvik_binary(), {"-3", "out.pat", "in.set", "in.quest"}, {"out.pat"}, false},
-      {"build, existing output", zelvik_binary(), {"-3", "out.pat", "in.set", "in.quest"}, {"out.pat"}, true},
-      {"dump, new outputs", dump_binary(), {"-3", "q.pat", "set.out", "det.out"}, {"set.out", "det.out"}, false},
-      {"dump -f, existing outputs", dump_binary(), {"-3", "-f", "q.pat", "set.out", "det.out"},
-       {"set.out", "det.out"}, true},
-      {"build as an ordinary user, their output", top / "zelvik", {"-U", "out.pat", "in.set", "in.quest"},
-       {"out.pat"}, true, true},
-  };
+  std::vector<scenario> scenarios = tool_scenarios();
+  scenarios.push_back({"build as an ordinary user, their output", top / "zelvik",
+                       {"-U", "out.pat", "in.set", "in.quest"}, {"out.pat"}, true, true});
   // The ordinary user reaches the runs' directories, and a copy of the
   // program there (the build tree may lie where they cannot).
   fs::permissions(top.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
@@ -373,13 +379,7 @@ TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
     if (!media.back()->mounted) GTEST_SKIP() << media.back()->skip_reason;
   }
   const std::string quest_bytes = example_quest();
-  const std::vector<scenario> scenarios = {
-      {"build, new output", zelvik_binary(), {"-3", "out.pat", "in.set", "in.quest"}, {"out.pat"}, false},
-      {"build, existing output", zelvik_binary(), {"-3", "out.pat", "in.set", "in.quest"}, {"out.pat"}, true},
-      {"dump, new outputs", dump_binary(), {"-3", "q.pat", "set.out", "det.out"}, {"set.out", "det.out"}, false},
-      {"dump -f, existing outputs", dump_binary(), {"-3", "-f", "q.pat", "set.out", "det.out"},
-       {"set.out", "det.out"}, true},
-  };
+  const std::vector<scenario> scenarios = tool_scenarios();
   // What an output holds; the medium keeps no owners or modes of its own.
   auto content_of = [](const std::string& path) {
     file_state s;
