@@ -18,7 +18,7 @@ export WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'umount "$work/full" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 mkdir template
 head -c 5000 /dev/urandom > template/template.bin
@@ -279,6 +279,47 @@ for onto in "a pair" "new names"; do
   done
   tally "Ctrl-C across a dump's publish onto $onto"
 done
+
+# The same for a build whose quest file lies in that crowded folder, so
+# that its publish lasts long enough for a Ctrl-C to land during it, or
+# just after it (the new quest file stands): 130 as it was, or 0 new.
+for when in "temp 0" "temp 0.05" "temp 0.1" "temp 0.15" "temp 0.2" "temp 0.3" "quest 0" "quest 0.002"; do
+  read -r event delay <<<"$when"
+  rm -f pair/q.pat was.pat
+  cp earlier.pat pair/q.pat
+  ln pair/q.pat was.pat
+  case $event in
+    temp) ready="has_temp pair" ;;
+    quest) ready="replaced pair/q.pat was.pat" ;;
+  esac
+  what="build into a crowded folder, Ctrl-C ${delay}s after the $event file"
+  interrupt sweep "$ready" "$delay" "$build/zelvik.exe" -3 ../pair/q.pat sets.txt quest.txt
+  outcome "$what" "" "" pair/q.pat earlier.pat sweep/ref.pat
+  check_clean "$what" pair
+done
+tally "Ctrl-C across a build's publish in a crowded folder"
+rm -f pair/q.pat was.pat
+
+# A full disk: a dump and a build onto a small file system that has no
+# room left fail, each saying so in the system's own words (Wine's text
+# for ERROR_DISK_FULL, not a C library number looked up as a Windows
+# code), and leave nothing there.
+if [ "$(id -u)" = 0 ] && mkdir full && mount -t tmpfs -o size=64k tmpfs full 2>/dev/null; then
+  head -c 1M /dev/urandom > full/filler 2>/dev/null
+  windows "$build/zelvik-dump.exe" -3 ref.pat full/s.txt full/d.txt >/dev/null
+  status=$?
+  check "a dump onto a full disk fails with 1 (got $status)" test "$status" = 1
+  check "and says the disk is full ($(tr -d '\r\n' <"$work/said"))" \
+    grep -qE '^zelvik-dump: cannot write full/[sd]\.txt: (Disk full|There is not enough space on the disk)\.?[[:space:]]*$' "$work/said"
+  zelvik -3 full/q.pat sets.txt quest.txt >/dev/null
+  status=$?
+  check "a build onto a full disk fails with 249 (got $status)" test "$status" = 249
+  check "and says it cannot write the quest file" grep -q "Impossible d'écrire full/q.pat" "$work/said"
+  check "nothing is left on the full disk ($(ls -A full | tr '\n' ' '))" test "$(ls -A full)" = filler
+  umount full
+else
+  echo "skipped: the full disk needs root to mount a small tmpfs"
+fi
 
 # Ctrl-C swept across the retries of a publish onto a file that another
 # program holds open (hold_file.exe: without FILE_SHARE_DELETE, so that
