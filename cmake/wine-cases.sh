@@ -283,13 +283,25 @@ done
 # The same for a build whose quest file lies in that crowded folder, so
 # that its publish lasts long enough for a Ctrl-C to land during it, or
 # just after it (the new quest file stands): 130 as it was, or 0 new.
-for when in "temp 0" "temp 0.05" "temp 0.1" "temp 0.15" "temp 0.2" "temp 0.3" "quest 0" "quest 0.002"; do
+# The moments: after the temporary file appears, after it has all of the
+# template's bytes (the flush and the publish follow), and once the new
+# quest file stands.
+full_temp() {
+  local f
+  for f in pair/.zelvik-??????; do
+    [ -f "$f" ] && [ "$(stat -c %s "$f")" -ge 20000000 ] && return 0
+  done
+  return 1
+}
+for when in "temp 0" "temp 0.05" "temp 0.1" "complete 0" "complete 0.003" "complete 0.006" "complete 0.01" \
+            "complete 0.02" "complete 0.04" "quest 0" "quest 0.002"; do
   read -r event delay <<<"$when"
   rm -f pair/q.pat was.pat
   cp earlier.pat pair/q.pat
   ln pair/q.pat was.pat
   case $event in
     temp) ready="has_temp pair" ;;
+    complete) ready="full_temp" ;;
     quest) ready="replaced pair/q.pat was.pat" ;;
   esac
   what="build into a crowded folder, Ctrl-C ${delay}s after the $event file"
