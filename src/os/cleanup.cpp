@@ -17,9 +17,8 @@ cleanup_entry g_entries[kSlots];
 
 }  // namespace
 
-int cleanup_take(const std::string& path) {
+int cleanup_take(const os_primitives& p, const std::string& path) {
   if (path.size() >= kPathSize) return -1;
-  const os_primitives& p = os_primitives_in_use();
   p.hold_interrupts();
   int slot = -1;
   for (int i = 0; i < kSlots && slot < 0; ++i) {
@@ -32,9 +31,8 @@ int cleanup_take(const std::string& path) {
   return slot;
 }
 
-void cleanup_release(int slot) {
+void cleanup_release(const os_primitives& p, int slot) {
   if (slot < 0) return;
-  const os_primitives& p = os_primitives_in_use();
   p.hold_interrupts();
   g_entries[slot].active = 0;
   p.release_interrupts();

@@ -12,8 +12,9 @@
 #include "primitives.h"
 
 // Takes an entry for `path`; -1 when the path is too long or none is free.
-int cleanup_take(const std::string& path);
-void cleanup_release(int slot);
+// Both hold the interruptions of `p` while they change the entries.
+int cleanup_take(const os_primitives& p, const std::string& path);
+void cleanup_release(const os_primitives& p, int slot);
 
 // Removes the file of every entry (safe in a signal handler).
 void cleanup_run(const os_primitives& p);

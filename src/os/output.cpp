@@ -183,7 +183,7 @@ os_status os_output_begin(os_output& out, const std::string& path) {
     // The entry and the file are made together, so that an interruption
     // never removes a file of that name that another program made.
     p.hold_interrupts();
-    out.cleanup_slot = cleanup_take(temp);
+    out.cleanup_slot = cleanup_take(p, temp);
     if (out.cleanup_slot < 0) {
       p.release_interrupts();
       return fail(out, posix_error(ENAMETOOLONG, fault::refused));
@@ -191,7 +191,7 @@ os_status os_output_begin(os_output& out, const std::string& path) {
     e = p.create_exclusive(temp, &out.fd);
     if (e.ok()) out.temp_path = temp;
     if (!e.ok()) {
-      cleanup_release(out.cleanup_slot);
+      cleanup_release(p, out.cleanup_slot);
       out.cleanup_slot = -1;
     }
     p.release_interrupts();
@@ -297,7 +297,7 @@ os_status os_outputs_commit(os_output* const* outs, size_t count, bool replace, 
   ++g_holds_after_commit;
   for (size_t i = 0; i < count; ++i) {
     os_output& o = *outs[i];
-    cleanup_release(o.cleanup_slot);
+    cleanup_release(p, o.cleanup_slot);
     o.cleanup_slot = -1;
     o.temp_path.clear();
     if (o.fd >= 0) p.close(o.fd);
@@ -333,7 +333,7 @@ void os_output_abandon(os_output& out) {
   // a leftover, which the next run beside it removes.
   if (!out.temp_path.empty() && !p.remove(out.temp_path.c_str()).ok()) p.remove(out.temp_path.c_str());
   out.temp_path.clear();
-  cleanup_release(out.cleanup_slot);
+  cleanup_release(p, out.cleanup_slot);
   out.cleanup_slot = -1;
   p.release_interrupts();
 }
