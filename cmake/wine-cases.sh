@@ -281,11 +281,12 @@ for onto in "a pair" "new names"; do
 done
 
 # The same for a build whose quest file lies in that crowded folder, so
-# that its publish lasts long enough for a Ctrl-C to land during it, or
-# just after it (the new quest file stands): 130 as it was, or 0 new.
-# The moments: after the temporary file appears, after it has all of the
-# template's bytes (the flush and the publish follow), and once the new
-# quest file stands.
+# that its publish lasts long enough for a Ctrl-C to land during it: 130
+# as it was, or 0 new. Ctrl-C goes some time after the temporary file
+# appears, some time after it has all of the template's bytes (the flush
+# and the publish follow), or once the new quest file stands.
+#
+# Whether a temporary file in the crowded folder holds the whole template.
 full_temp() {
   local f
   for f in pair/.zelvik-??????; do

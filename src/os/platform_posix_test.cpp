@@ -190,6 +190,26 @@ bool published_in(const std::string& trace) {
   return false;
 }
 
+// Runs `worker` on up to `most` threads at once (at least two), until
+// each has returned.
+template <typename Worker>
+void run_on_threads(unsigned most, Worker& worker) {
+  std::vector<std::thread> threads;
+  const unsigned n = std::max(2u, std::min(most, std::thread::hardware_concurrency()));
+  for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
+  for (std::thread& t : threads) t.join();
+}
+
+// A sweep's failures, in order, the first 40 shown (all of them with
+// ZELVIK_SHOW_ALL set in the environment).
+void expect_no_broken_promise(std::vector<std::string> failures, size_t runs) {
+  std::sort(failures.begin(), failures.end());
+  std::string shown;
+  const size_t most = getenv("ZELVIK_SHOW_ALL") ? failures.size() : 40;
+  for (size_t i = 0; i < failures.size() && i < most; ++i) shown += failures[i] + "\n";
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << runs << " runs broke the promise:\n" << shown;
+}
+
 // A build onto a new quest file and over one, a dump onto a new pair and,
 // with -f, over one.
 std::vector<scenario> tool_scenarios() {
@@ -340,15 +360,8 @@ TEST(PlatformPosix, EverySystemCallMayFail) {
                          (j.burst ? " burst" : "") + " (status " + std::to_string(r.status) + "): " + what + r.out + r.err);
     }
   };
-  std::vector<std::thread> threads;
-  const unsigned n = std::max(2u, std::min(16u, std::thread::hardware_concurrency()));
-  for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
-  for (std::thread& t : threads) t.join();
-  std::sort(failures.begin(), failures.end());
-  std::string shown;
-  const size_t most = getenv("ZELVIK_SHOW_ALL") ? failures.size() : 40;
-  for (size_t i = 0; i < failures.size() && i < most; ++i) shown += failures[i] + "\n";
-  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << jobs.size() << " runs broke the promise:\n" << shown;
+  run_on_threads(16, worker);
+  expect_no_broken_promise(failures, jobs.size());
 }
 
 // Killed at every call on the memory card: a build and a dump whose
@@ -483,15 +496,8 @@ TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
                          " (status " + std::to_string(r.status) + "): " + what + after.out + after.err);
     }
   };
-  std::vector<std::thread> threads;
-  const unsigned n = std::max(2u, std::min<unsigned>(4 * kMedia, std::thread::hardware_concurrency()));
-  for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
-  for (std::thread& t : threads) t.join();
-  std::sort(failures.begin(), failures.end());
-  std::string shown;
-  const size_t most = getenv("ZELVIK_SHOW_ALL") ? failures.size() : 40;
-  for (size_t i = 0; i < failures.size() && i < most; ++i) shown += failures[i] + "\n";
-  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << jobs.size() << " runs broke the promise:\n" << shown;
+  run_on_threads(4 * kMedia, worker);
+  expect_no_broken_promise(failures, jobs.size());
   // Every run was killed where its call was counted: none ran past its
   // fault unhurt. (Each sent a caught signal ended by it, or completed.)
   EXPECT_EQ(killed, jobs.size() / 2);
