@@ -1,7 +1,8 @@
 // Puts the editor together into one HTML file: the page, its style, its
 // JavaScript modules and the core's emscripten module (the WebAssembly
 // inside it), with a Content-Security-Policy that allows exactly these and
-// nothing from elsewhere. The modules are those app.js (the page) and
+// nothing from elsewhere; the core's module is given its WebAssembly as
+// bytes. The modules are those app.js (the page) and
 // worker.js (the core's worker) import, directly or not, each after the
 // modules it imports.
 //   node bundle.mjs path/to/zelvik_core.js path/to/zelvik-editor.html
@@ -73,13 +74,38 @@ export function bundle(start, read) {
   );
 }
 
+// The core's WebAssembly sits in its emscripten module as a data: address,
+// which the module fetches at its start: a connection that the page's
+// policy forbids (Firefox blocks it and logs an error; the module then
+// decodes the address itself). The address is lifted out of the module into
+// a variable before it, and the module is started with the decoded bytes
+// as its `wasmBinary`, so it asks for nothing.
+const WASM_ADDRESS = /"(data:application\/octet-stream;base64,[A-Za-z0-9+/]+=*)"/g;
+
+export function givenItsBytes(glue) {
+  const found = [...glue.matchAll(WASM_ADDRESS)];
+  if (found.length !== 1) throw new Error(`the core's module holds ${found.length} WebAssembly addresses, not one`);
+  const [literal, address] = found[0];
+  const at = found[0].index;
+  return (
+    `var zelvikCoreWasm = ${JSON.stringify(address)};\n` +
+    glue.slice(0, at) + 'zelvikCoreWasm' + glue.slice(at + literal.length) + '\n' +
+    'createZelvikCore = ((create) => (options = {}) => {\n' +
+    "  const text = atob(zelvikCoreWasm.slice(zelvikCoreWasm.indexOf(',') + 1));\n" +
+    '  const wasmBinary = new Uint8Array(text.length);\n' +
+    '  for (let i = 0; i < text.length; i++) wasmBinary[i] = text.charCodeAt(i);\n' +
+    '  return create({ ...options, wasmBinary });\n' +
+    '})(createZelvikCore);\n'
+  );
+}
+
 const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 
 function main(glueFile, outFile) {
   const read = (name) => readFileSync(join(here, name), 'utf8');
   const readModule = (name) => read(`js/${name}.js`);
-  const glue = readFileSync(glueFile, 'utf8');
-  const worker = glue + '\n' + bundle('worker', readModule);
+  const glue = givenItsBytes(readFileSync(glueFile, 'utf8'));
+  const worker = glue + bundle('worker', readModule);
   const app = bundle('app', readModule) + 'zelvikModules.app.start();\n';
   const style = read('editor.css');
   for (const [what, text] of [['worker', worker], ['page', app], ['style', style]]) {

@@ -1,10 +1,12 @@
-// The bundler's order of the modules, from their imports.
+// The bundler's order of the modules, from their imports, and the core's
+// module started with its WebAssembly as bytes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { bundle, importsOf, moduleOrder } from './bundle.mjs';
+import vm from 'node:vm';
+import { bundle, givenItsBytes, importsOf, moduleOrder } from './bundle.mjs';
 
 const imp = (...names) => names.map((n) => `import { x } from './${n}.js';`).join('\n') + '\nexport const y = 1;';
 
@@ -30,4 +32,52 @@ test('the page and the worker bundles hold their modules and run', () => {
   const scope = {};
   new Function('globalThis', bundle('worker', read))(scope);
   assert.equal(typeof scope.zelvikModules.core.wrapCore, 'function');
+});
+
+// The core's module as emscripten makes it, in small: its WebAssembly at a
+// data: address, which it would fetch.
+const glueOf = (...addresses) =>
+  'var createZelvikCore = (options) => Promise.resolve({ options, file: ' +
+  addresses.map((a) => JSON.stringify(`data:application/octet-stream;base64,${a}`)).join(' + ') +
+  ' });\nvar dataURIPrefix="data:application/octet-stream;base64,";\n';
+
+test('the module is started with its WebAssembly as bytes, the address kept for it alone', async () => {
+  const source = givenItsBytes(glueOf('AGFzbQEAAAD/'));
+  assert.equal(source.match(/data:application\/octet-stream;base64,AGFz/g).length, 1);
+  const core = await new Function(`${source}; return createZelvikCore;`)()({ print: 'p', wasmBinary: 'not these' });
+  assert.deepEqual([...core.options.wasmBinary], [0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0xff]);
+  assert.equal(core.options.print, 'p');
+  // The module still finds its own address where it looks for it.
+  assert.equal(core.file, 'data:application/octet-stream;base64,AGFzbQEAAAD/');
+  assert.deepEqual([...(await new Function(`${givenItsBytes(glueOf('AA=='))}; return createZelvikCore;`)()()).options.wasmBinary], [0]);
+  for (const glue of [glueOf(), glueOf('AGFz', 'AGFz')]) assert.throws(() => givenItsBytes(glue), /WebAssembly addresses, not one/);
+});
+
+// The core's worker of the built page, run as a browser runs a worker:
+// what it fetches or loads is recorded and refused, as the page's policy
+// refuses it.
+const editorFile = resolve(process.env.ZELVIK_EDITOR || join(dirname(fileURLToPath(import.meta.url)), '../build-web/zelvik-editor.html'));
+
+test('the page\'s core worker answers without a fetch or a load', { skip: existsSync(editorFile) ? false : `needs the web build: ${editorFile} missing` }, async () => {
+  const page = readFileSync(editorFile, 'utf8');
+  const worker = /<script type="text\/plain" id="zelvik-core-worker">([\s\S]*?)<\/script>/.exec(page)[1];
+  const asked = [];
+  class WorkerGlobalScope {}
+  const self = Object.assign(new WorkerGlobalScope(), { location: { href: 'blob:null/4f1d2c3e' } });
+  const answer = new Promise((done) => { self.postMessage = done; });
+  const scope = {
+    WorkerGlobalScope,
+    self,
+    importScripts: (...urls) => { asked.push(...urls); throw new Error('refused'); },
+    fetch: (url) => { asked.push(String(url).slice(0, 40)); return Promise.reject(new TypeError('refused by the policy')); },
+    XMLHttpRequest: class { open(method, url) { asked.push(String(url).slice(0, 40)); } send() { throw new Error('refused'); } },
+    atob, TextDecoder, TextEncoder, console, setTimeout, clearTimeout,
+  };
+  vm.runInNewContext(worker, scope);
+  self.onmessage({ data: { id: 7, op: 'info', args: [] } });
+  const { id, result, error } = await answer;
+  assert.equal(error, undefined);
+  assert.equal(id, 7);
+  assert.ok(Array.isArray(result.fields) && result.fields.length > 0);
+  assert.deepEqual(asked, []);
 });
