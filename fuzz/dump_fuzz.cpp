@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t set_size = 0, details_size = 0;
     diagnostic_count warnings;
     const zelvik_report report = warnings.report();
-    if (zelvik_dump(g.id, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(), set_text.data(),
+    if (zelvik_dump(g.id, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(), nullptr, 0, set_text.data(),
                     &set_size, details_text.data(), &details_size, &report) != ZELVIK_OK) {
       std::abort();
     }

@@ -201,16 +201,39 @@ zelvik_status zelvik_write_sets(const zelvik_sets* sets, char* text, size_t capa
 zelvik_status zelvik_write_details(const zelvik_details* details, char* text, size_t capacity, size_t* size,
                                    const zelvik_report* report);
 
-/* Reads a quest back into a set file and a details file from which
- * zelvik_build gives the same bytes, where the formats can give them (a
- * warning says where not): zelvik_decode, then the writers, with the
- * read-back's own rules for texts (what follows a text's terminator is
- * left out). `set_text` takes ZELVIK_SET_TEXT_MAX bytes, `details_text`
+/* One reading of a quest, for every caller (zelvik-dump and the editor):
+ * its records and the two texts that build it again.
+ *
+ * zelvik_read_quest reads a quest's bytes back into records, as
+ * zelvik_decode does, for the template the player will build with: each
+ * found slot's last item pairs that are zero in the quest and zero in the
+ * template are left out, so the zero pairs that cover the template's items
+ * stay. `template_bytes` holds `template_size` bytes (a shorter template
+ * than a quest reads as padded with zero bytes, as a build pads it); with
+ * none (null and 0) every pair stays, and the records build the same items
+ * onto any template, the quest itself included. */
+zelvik_status zelvik_read_quest(zelvik_game game, const unsigned char* quest, size_t size,
+                                const unsigned char* template_bytes, size_t template_size, zelvik_sets* sets,
+                                zelvik_details* details, const zelvik_report* report);
+
+/* Writes records as the set file and the details file that zelvik_build
+ * builds the same bytes from, wherever the formats can hold them: the
+ * writers' texts, every byte of a text after its terminator included. The
+ * warnings say, as the quest file's (with no line), what a text cannot
+ * give, in the order of the details file: a time that is no whole number
+ * of 1800, a text longer than its keyword gives, a byte written as a
+ * blank. `set_text` takes ZELVIK_SET_TEXT_MAX bytes, `details_text`
  * ZELVIK_DETAILS_TEXT_MAX; their lengths go to `set_size` and
  * `details_size`. */
-zelvik_status zelvik_dump(zelvik_game game, const unsigned char* quest, size_t size, char* set_text,
-                          size_t* set_size, char* details_text, size_t* details_size,
-                          const zelvik_report* report);
+zelvik_status zelvik_write_texts(const zelvik_sets* sets, const zelvik_details* details, char* set_text,
+                                 size_t* set_size, char* details_text, size_t* details_size,
+                                 const zelvik_report* report);
+
+/* zelvik_read_quest, then zelvik_write_texts: the texts of a quest read
+ * back, with the warnings of both in that order. */
+zelvik_status zelvik_dump(zelvik_game game, const unsigned char* quest, size_t size,
+                          const unsigned char* template_bytes, size_t template_size, char* set_text,
+                          size_t* set_size, char* details_text, size_t* details_size, const zelvik_report* report);
 
 /* --- Fields ----------------------------------------------------------- */
 
@@ -275,6 +298,17 @@ const zelvik_field* zelvik_field_info(zelvik_field_id id);
  * position (a details field's position is its place, 0 to places - 1); -1
  * when there is no such value. */
 long long zelvik_field_offset(zelvik_game game, zelvik_field_id id, int slot, int position);
+
+/* Calls `each` for every value that two quests of `game` store in other
+ * bytes: in the order of the field table, slot by slot, position by
+ * position (an item pair's number at 2 * pair, its quantity at 2 * pair +
+ * 1; a details field at slot 0, position 0, the monster number once
+ * whichever of its places differ). Both quests hold at least `size` bytes,
+ * `size` at least zelvik_quest_size. `each` may be null; `count`, when not
+ * null, takes how many there are. */
+zelvik_status zelvik_differences(zelvik_game game, const unsigned char* a, const unsigned char* b, size_t size,
+                                 void (*each)(void* context, zelvik_field_id id, int slot, int position),
+                                 void* context, long long* count);
 
 /* A value as a form shows it and as the quest stores it. */
 typedef struct zelvik_value {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -577,6 +578,15 @@ bool field_of_key(const std::string& key, zelvik_field_id* id) {
   return false;
 }
 
+// How a typed value was read: all of it a number (blanks around it
+// aside), a number and then other text, no number at all (0 is stored), or
+// a text.
+const char* how_read(const zelvik_field& f, const zelvik_value& v) {
+  if (f.rule == ZELVIK_LINE || f.rule == ZELVIK_TEXT) return "TEXT";
+  if (!v.number) return "NOT_A_NUMBER";
+  return v.whole ? "NUMBER" : "NUMBER_THEN_TEXT";
+}
+
 // A value typed into the form, read as its text would give it and stored
 // into the records: the records that come back, and what was read.
 val set_value(val records, std::string key, int slot, int position, val typed) {
@@ -596,7 +606,10 @@ val set_value(val records, std::string key, int slot, int position, val typed) {
       changed.set("sets", sets_out(sets));
       changed.set("details", details_out(details));
       out.set("records", changed);
-      out.set("value", value_out(value));
+      val v = value_out(value);
+      v.set("read", val(how_read(*zelvik_field_info(id), value)));
+      v.set("typed", text_of(bytes));
+      out.set("value", v);
     }
     return out;
   });
@@ -678,6 +691,155 @@ val form_values(val records) {
   });
 }
 
+// A template from the page, null for none, as the bytes a build starts
+// from: its first zelvik_quest_size bytes, zero-padded. False for anything
+// else.
+bool template_in(const val& v, zelvik_game game, std::string& head, bool* given) {
+  *given = !v.isNull() && !v.isUndefined();
+  head.assign(zelvik_quest_size(game), '\0');
+  if (!*given) return true;
+  if (!v.instanceof(val::global("Uint8Array"))) return false;
+  std::string bytes;
+  const size_t n = std::min(head.size(), v["length"].as<size_t>());
+  if (!bytes_in(v.call<val>("subarray", 0, static_cast<double>(n)), bytes)) return false;
+  head.replace(0, bytes.size(), bytes);
+  return true;
+}
+
+// The two texts of records, as the one reading writes them, into `out`.
+zelvik_status texts_out(const zelvik_sets& sets, const zelvik_details& details, diagnostics& d, val& out,
+                        std::string& set_text, std::string& details_text) {
+  set_text.assign(ZELVIK_SET_TEXT_MAX, '\0');
+  details_text.assign(ZELVIK_DETAILS_TEXT_MAX, '\0');
+  size_t set_size = 0, details_size = 0;
+  const zelvik_status status =
+      zelvik_write_texts(&sets, &details, set_text.data(), &set_size, details_text.data(), &details_size, &d.report);
+  set_text.resize(status == ZELVIK_OK ? set_size : 0);
+  details_text.resize(status == ZELVIK_OK ? details_size : 0);
+  if (status == ZELVIK_OK) {
+    out.set("sets", bytes_of(set_text.data(), set_text.size()));
+    out.set("details", bytes_of(details_text.data(), details_text.size()));
+  }
+  return status;
+}
+
+// The one reading of a quest, as zelvik-dump reads it: the quest's records
+// (its item pairs as far as the texts give them, for the template), the
+// two texts, and what the texts cannot give.
+val read_quest(int game, val bytes, val template_bytes, std::string name) {
+  return guarded([&] {
+    const zelvik_game g = game_of(game);
+    std::string quest, head;
+    bool has_template = false;
+    if (g == ZELVIK_NO_GAME || !bytes.instanceof(val::global("Uint8Array")) || !bytes_in(bytes, quest) ||
+        !template_in(template_bytes, g, head, &has_template)) {
+      return bad_call();
+    }
+    auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
+    diagnostics d(name);
+    zelvik_status status = zelvik_read_quest(
+        g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(),
+        has_template ? reinterpret_cast<const unsigned char*>(head.data()) : nullptr, has_template ? head.size() : 0,
+        &records->first, &records->second, &d.report);
+    val out = val::object();
+    std::string set_text, details_text;
+    if (status == ZELVIK_OK) status = texts_out(records->first, records->second, d, out, set_text, details_text);
+    val r = result(status, g, name, static_cast<long long>(quest.size()));
+    for (const char* key : {"status", "ok", "message", "english"}) out.set(key, r[key]);
+    if (status == ZELVIK_OK) {
+      val rec = val::object();
+      rec.set("sets", sets_out(records->first));
+      rec.set("details", details_out(records->second));
+      out.set("records", rec);
+    } else {
+      out.delete_("sets");
+      out.delete_("details");
+    }
+    d.finish(out);
+    return out;
+  });
+}
+
+// What the texts of the page's records give: the texts, as the one reading
+// writes them, what they cannot give, the records they read back into,
+// and each value that zelvik builds from them otherwise than the page
+// builds from the records, both onto the template.
+val texts_of(int game, val records, val template_bytes, std::string name) {
+  return guarded([&] {
+    const zelvik_game g = game_of(game);
+    std::string head;
+    bool has_template = false;
+    if (g == ZELVIK_NO_GAME || !is_object(records) || !template_in(template_bytes, g, head, &has_template)) {
+      return bad_call();
+    }
+    struct all {
+      zelvik_sets sets, given_sets;
+      zelvik_details details, given_details;
+    };
+    auto r = std::make_unique<all>();
+    sets_in(records["sets"], r->sets);
+    details_in(records["details"], r->details);
+    diagnostics d(name);
+    val out = val::object();
+    std::string set_text, details_text;
+    zelvik_status status = texts_out(r->sets, r->details, d, out, set_text, details_text);
+    if (status == ZELVIK_OK) {
+      const zelvik_input set_in{set_text.data(), set_text.size(), nullptr, nullptr};
+      const zelvik_input details_in{details_text.data(), details_text.size(), nullptr, nullptr};
+      status = zelvik_read_sets(&set_in, &r->given_sets, nullptr);
+      if (status == ZELVIK_OK) status = zelvik_read_details(&details_in, &r->given_details, nullptr);
+    }
+    std::string from_records = head, from_texts = head;
+    if (status == ZELVIK_OK) {
+      status = zelvik_build_records(g, reinterpret_cast<unsigned char*>(from_records.data()), from_records.size(),
+                                    &r->sets, &r->details);
+    }
+    if (status == ZELVIK_OK) {
+      status = zelvik_build_records(g, reinterpret_cast<unsigned char*>(from_texts.data()), from_texts.size(),
+                                    &r->given_sets, &r->given_details);
+    }
+    struct found {
+      std::vector<std::pair<zelvik_field_id, std::pair<int, int>>> places;
+    } differing;
+    if (status == ZELVIK_OK) {
+      status = zelvik_differences(
+          g, reinterpret_cast<const unsigned char*>(from_records.data()),
+          reinterpret_cast<const unsigned char*>(from_texts.data()), from_records.size(),
+          [](void* context, zelvik_field_id id, int slot, int position) {
+            static_cast<found*>(context)->places.push_back({id, {slot, position}});
+          },
+          &differing, nullptr);
+    }
+    val differences = val::array();
+    for (const auto& [id, at] : differing.places) {
+      if (status != ZELVIK_OK) break;
+      const zelvik_field& f = *zelvik_field_info(id);
+      val one = val::object();
+      one.set("key", val(f.key));
+      one.set("name", val(f.name));
+      one.set("slot", at.first);
+      one.set("position", at.second);
+      one.set("quest", value_of(r->sets, r->details, id, at.first, at.second, &status));
+      if (status == ZELVIK_OK) one.set("text", value_of(r->given_sets, r->given_details, id, at.first, at.second, &status));
+      differences.call<void>("push", one);
+    }
+    val res = result(status, g, name);
+    for (const char* key : {"status", "ok", "message", "english"}) out.set(key, res[key]);
+    if (status == ZELVIK_OK) {
+      val given = val::object();
+      given.set("sets", sets_out(r->given_sets));
+      given.set("details", details_out(r->given_details));
+      out.set("given", given);
+      out.set("differences", differences);
+    } else {
+      out.delete_("sets");
+      out.delete_("details");
+    }
+    d.finish(out);
+    return out;
+  });
+}
+
 // The whole quest file the records make over the template: its head built
 // by the core, the rest the template's; a template shorter than a quest
 // grows with zero bytes. The message is the command line's, "Done" too.
@@ -732,6 +894,8 @@ EMSCRIPTEN_BINDINGS(zelvik) {
   emscripten::function("readSets", &read_sets);
   emscripten::function("readDetails", &read_details);
   emscripten::function("decode", &decode);
+  emscripten::function("readQuest", &read_quest);
+  emscripten::function("textsOf", &texts_of);
   emscripten::function("writeSets", &write_sets);
   emscripten::function("writeDetails", &write_details);
   emscripten::function("setValue", &set_value);

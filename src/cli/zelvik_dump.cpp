@@ -189,8 +189,11 @@ int dump(const std::vector<std::string>& args) {
   const zelvik_report report = zelvik_printer_report(&printer);
   std::string set_text(ZELVIK_SET_TEXT_MAX, '\0'), details_text(ZELVIK_DETAILS_TEXT_MAX, '\0');
   size_t set_size = 0, details_size = 0;
+  // No template: the texts keep every item pair, for whichever template
+  // zelvik builds with.
   const zelvik_status st = zelvik_dump(game, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                       set_text.data(), &set_size, details_text.data(), &details_size, &report);
+                                       nullptr, 0, set_text.data(), &set_size, details_text.data(), &details_size,
+                                       &report);
   zelvik_print_end(&printer);
   if (st != ZELVIK_OK) return say_status(st, game, quest_path.c_str());
   set_text.resize(set_size);

@@ -71,6 +71,8 @@ std::vector<round_trip_case> round_trip_cases() {
            "\nPMONSTRE:\n" + std::string(16, 'p') + "\nCLIENT:\n" + std::string(16, 'c') + "\nTEMPS:\n9320\n" +
            "DESCRIPTION:\n" + std::string(100, 'a') + "\n\n" + std::string(147, 'b') + "\n"},
       {"a description with CRs and a final blank line", "0\n", "DESCRIPTION:\nx\ry\r\n\nz\n\n"},
+      {"texts with bytes after their end and a CR at their end", "0\n",
+       std::string("TITLE:\nA\0B\nCLIENT:\nGuild\0\0x\nFAIL:\nok\r\r\nDESCRIPTION:\nd\0e\n", 56)},
   };
 }
 
@@ -136,13 +138,15 @@ TEST(ZelvikDump, ValuesTheFormatsCannotGiveAreWarnedAbout) {
       {"a time that is no whole number of 1800", "-U", {{96, std::string("\x09\x07\x00", 3)}},
        "TEMPS: the time 1801 is no whole number of 1800 in 24 bits; written as the nearest, 1", "TEMPS:\n1\n"},
       {"a text with a line end", "-3", {{224, "AB\nCD"}},
-       "TITLE: a byte a details file cannot give (line end, CR or Ctrl-Z) is written as a blank", "TITLE:\nAB CD\n"},
-      {"a text with bytes after its end", "-U", {{816, std::string("AB\0CD", 5)}},
-       "CLIENT: bytes after the end of the text are left out", "CLIENT:\nAB\n"},
+       "TITLE: a byte a details file cannot give (line end or Ctrl-Z) is written as a blank", "TITLE:\nAB CD\n"},
+      {"a text with bytes after its end past what a text gives", "-U",
+       {{816, std::string("AB\0CD", 5)}, {832, "EF"}},
+       "CLIENT: the text is longer than a details file can give; cut to 16 bytes",
+       "CLIENT:\n" + std::string("AB\0CD", 5) + "\n"},
       {"a win text of 34 characters", "-U", {{476, std::string(34, 'w')}},
        "WIN: the text is longer than a details file can give; cut to 32 bytes", "WIN:\n" + std::string(32, 'w') + "\n"},
       {"a CR in the description", "-3", {{328, "a\rb"}},
-       "DESCRIPTION: a byte a details file cannot give (line end, CR or Ctrl-Z) is written as a blank",
+       "DESCRIPTION: a byte a details file cannot give (CR or Ctrl-Z) is written as a blank",
        "DESCRIPTION:\na b\n"},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 // caught here and returned as a status; and the messages of the statuses.
 #include "zelvik.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -198,27 +199,65 @@ zelvik_status zelvik_write_details(const zelvik_details* details, char* text, si
   }
 }
 
-zelvik_status zelvik_dump(zelvik_game game, const unsigned char* quest, size_t size, char* set_text,
-                          size_t* set_size, char* details_text, size_t* details_size,
-                          const zelvik_report* report) {
+zelvik_status zelvik_read_quest(zelvik_game game, const unsigned char* quest, size_t size,
+                                const unsigned char* template_bytes, size_t template_size, zelvik_sets* sets,
+                                zelvik_details* details, const zelvik_report* report) {
   const struct game* g = find_game(game);
-  if (g == nullptr || (quest == nullptr && size > 0) || set_text == nullptr || set_size == nullptr ||
+  if (g == nullptr || (quest == nullptr && size > 0) || (template_bytes == nullptr && template_size > 0) ||
+      sets == nullptr || details == nullptr) {
+    return ZELVIK_BAD_CALL;
+  }
+  if (size < static_cast<size_t>(quest_size(*g))) return ZELVIK_QUEST_TOO_SHORT;
+  try {
+    decode_sets(quest, g->slots, *sets);
+    decode_details(quest, g->details, *details, report);
+    if (template_bytes == nullptr) return ZELVIK_OK;
+    // The template's slots, from its first bytes padded as a build pads them.
+    std::string head(static_cast<size_t>(quest_size(*g)), '\0');
+    std::memcpy(head.data(), template_bytes, std::min(template_size, head.size()));
+    auto template_sets = std::make_unique<zelvik_sets>();
+    decode_sets(reinterpret_cast<const unsigned char*>(head.data()), g->slots, *template_sets);
+    cut_items_to_template(*sets, template_sets.get());
+    return ZELVIK_OK;
+  } catch (const std::bad_alloc&) {
+    return ZELVIK_OUT_OF_MEMORY;
+  }
+}
+
+zelvik_status zelvik_write_texts(const zelvik_sets* sets, const zelvik_details* details, char* set_text,
+                                 size_t* set_size, char* details_text, size_t* details_size,
+                                 const zelvik_report* report) {
+  if (sets == nullptr || details == nullptr || set_text == nullptr || set_size == nullptr ||
       details_text == nullptr || details_size == nullptr) {
     return ZELVIK_BAD_CALL;
   }
   try {
+    if (zelvik_status st = give(write_set_text(*sets, report), set_text, ZELVIK_SET_TEXT_MAX, set_size);
+        st != ZELVIK_OK) {
+      return st;
+    }
+    return give(write_details_text(details->record, report, ZELVIK_QUEST_FILE), details_text,
+                ZELVIK_DETAILS_TEXT_MAX, details_size);
+  } catch (const std::bad_alloc&) {
+    return ZELVIK_OUT_OF_MEMORY;
+  }
+}
+
+zelvik_status zelvik_dump(zelvik_game game, const unsigned char* quest, size_t size,
+                          const unsigned char* template_bytes, size_t template_size, char* set_text,
+                          size_t* set_size, char* details_text, size_t* details_size, const zelvik_report* report) {
+  if (set_text == nullptr || set_size == nullptr || details_text == nullptr || details_size == nullptr) {
+    return ZELVIK_BAD_CALL;
+  }
+  try {
     auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
-    if (zelvik_status st = zelvik_decode(game, quest, size, &records->first, &records->second, report);
+    if (zelvik_status st = zelvik_read_quest(game, quest, size, template_bytes, template_size, &records->first,
+                                             &records->second, report);
         st != ZELVIK_OK) {
       return st;
     }
-    prepare_for_dump(records->second.record, g->details, report);
-    // What prepare_for_dump leaves, the writers write without a warning.
-    if (zelvik_status st = zelvik_write_sets(&records->first, set_text, ZELVIK_SET_TEXT_MAX, set_size, report);
-        st != ZELVIK_OK) {
-      return st;
-    }
-    return zelvik_write_details(&records->second, details_text, ZELVIK_DETAILS_TEXT_MAX, details_size, report);
+    return zelvik_write_texts(&records->first, &records->second, set_text, set_size, details_text, details_size,
+                              report);
   } catch (const std::bad_alloc&) {
     return ZELVIK_OUT_OF_MEMORY;
   }

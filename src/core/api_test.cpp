@@ -153,13 +153,13 @@ TEST(ZelvikApi, BadCallsAreRefused) {
   EXPECT_EQ(zelvik_build(ZELVIK_MHP3RD, quest, 2125, &empty.input, &empty.input, nullptr), ZELVIK_OK);
   char set_text[ZELVIK_SET_TEXT_MAX], details_text[ZELVIK_DETAILS_TEXT_MAX];
   size_t set_size = 0, details_size = 0;
-  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, nullptr, &set_size, details_text, &details_size, nullptr),
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, nullptr, 0, nullptr, &set_size, details_text, &details_size, nullptr),
             ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, set_text, nullptr, details_text, &details_size, nullptr),
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, nullptr, 0, set_text, nullptr, details_text, &details_size, nullptr),
             ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, set_text, &set_size, nullptr, &details_size, nullptr),
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, nullptr, 0, set_text, &set_size, nullptr, &details_size, nullptr),
             ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, nullptr, 4000, set_text, &set_size, details_text, &details_size, nullptr),
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, nullptr, 4000, nullptr, 0, set_text, &set_size, details_text, &details_size, nullptr),
             ZELVIK_BAD_CALL);
   zelvik_sets sets;
   zelvik_details details;
@@ -207,8 +207,8 @@ TEST(ZelvikApi, DumpGivesTextsThatBuildTheSameBytes) {
     size_t set_size = 0, details_size = 0;
     diagnostic_log log;
     const zelvik_report report = log.report();
-    ASSERT_EQ(zelvik_dump(g, reinterpret_cast<const unsigned char*>(b.bytes.data()), b.bytes.size(), set_text,
-                          &set_size, details_text, &details_size, &report),
+    ASSERT_EQ(zelvik_dump(g, reinterpret_cast<const unsigned char*>(b.bytes.data()), b.bytes.size(), nullptr, 0,
+                          set_text, &set_size, details_text, &details_size, &report),
               ZELVIK_OK);
     EXPECT_EQ(log.warnings, "");
     test_input sets_back(std::string(set_text, set_size)), details_back(std::string(details_text, details_size));
@@ -216,7 +216,7 @@ TEST(ZelvikApi, DumpGivesTextsThatBuildTheSameBytes) {
     EXPECT_EQ(again.status, ZELVIK_OK);
     EXPECT_EQ(again.bytes, b.bytes);
     EXPECT_EQ(zelvik_dump(g, reinterpret_cast<const unsigned char*>(b.bytes.data()), zelvik_quest_size(g) - 1,
-                          set_text, &set_size, details_text, &details_size, &report),
+                          nullptr, 0, set_text, &set_size, details_text, &details_size, &report),
               ZELVIK_QUEST_TOO_SHORT);
   }
 }

@@ -1,11 +1,8 @@
 #include "quest_dump.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "format.h"
 #include "little_endian.h"
 
 namespace {
@@ -18,35 +15,6 @@ void warn(const zelvik_report* report, const std::string& text) {
   if (report == nullptr || report->sink == nullptr) return;
   const zelvik_diagnostic d{ZELVIK_QUEST_FILE, ZELVIK_WARNING, 0, -1, text.data(), text.size()};
   report->sink(report->context, &d);
-}
-
-// A text field of a decoded record: `stored` bytes, of which a details
-// file can give at most `kept` bytes, then zeros. What cannot be given
-// is left out, with a warning.
-void prepare_text(char* field, size_t stored, size_t kept, const char* keyword, const zelvik_report* report,
-                  bool description = false) {
-  const std::string raw(field, stored);
-  std::string text = raw.substr(0, raw.find('\0'));
-  if (text.size() < raw.size() && raw.find_first_not_of('\0', text.size()) != std::string::npos) {
-    warn(report, std::string(keyword) + " bytes after the end of the text are left out");
-  }
-  if (text.size() > kept) {
-    text.resize(kept);
-    warn(report, std::string(keyword) + " the text is longer than a details file can give; cut to " +
-                       std::to_string(kept) + " bytes");
-  }
-  // A CR before a one-line value's line end would be read with it: the
-  // read-back writes a blank there too.
-  bool changed = blank_what_a_text_cannot_give(text, description);
-  if (!text.empty() && text.back() == '\r') {
-    text.back() = ' ';
-    changed = true;
-  }
-  if (changed) {
-    warn(report, std::string(keyword) + " a byte a details file cannot give (line end, CR or Ctrl-Z) is written as a blank");
-  }
-  std::memset(field, 0, stored);
-  std::memcpy(field, text.data(), text.size());
 }
 
 }  // namespace
@@ -104,22 +72,17 @@ void decode_details(const unsigned char* quest, const details_layout& l, zelvik_
   std::memcpy(r.description, quest + l.description, kDescriptionSize);
 }
 
-void prepare_for_dump(quest_record& r, const details_layout& l, const zelvik_report* report) {
-  const uint32_t stored = static_cast<uint32_t>(r.temps) & 0xffffff;
-  int32_t minutes;
-  if (!minutes_for(stored, 24, &minutes)) {
-    minutes = static_cast<int32_t>((stored + kTempsUnit / 2) / kTempsUnit);
-    warn(report, "TEMPS: the time " + std::to_string(stored) +
-                       " is no whole number of 1800 in 24 bits; written as the nearest, " + std::to_string(minutes));
-  } else if (std::abs(minutes) > static_cast<int32_t>((1u << 24) / kTempsUnit)) {
-    warn(report, "TEMPS: the time " + std::to_string(stored) + " is not a whole number of 1800; written as " +
-                       std::to_string(minutes) + ", whose 1800-fold has the same low 24 bits");
+void cut_items_to_template(zelvik_sets& sets, const zelvik_sets* template_sets) {
+  if (template_sets == nullptr) return;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (!sets.found[slot]) continue;
+    set_record& r = sets.slots[slot];
+    const objet* const kept = template_sets->slots[slot].objets;
+    int n = r.nb_objets < 0 ? 0 : r.nb_objets > kMaxObjets ? kMaxObjets : r.nb_objets;
+    while (n > 0 && r.objets[n - 1].id == 0 && r.objets[n - 1].qty == 0 && kept[n - 1].id == 0 &&
+           kept[n - 1].qty == 0) {
+      --n;
+    }
+    r.nb_objets = n;
   }
-  r.temps = static_cast<int32_t>(static_cast<uint32_t>(minutes) * kTempsUnit);
-  prepare_text(r.title, kTitleWritten, kTitleSize - 2, "TITLE:", report);
-  prepare_text(r.win, l.win_width, kWinSize - 2, "WIN:", report);
-  prepare_text(r.fail, kFailSize, kFailSize - 2, "FAIL:", report);
-  prepare_text(r.pmonstre, kPmonstreSize, kPmonstreSize - 2, "PMONSTRE:", report);
-  prepare_text(r.client, kClientSize, kClientSize - 2, "CLIENT:", report);
-  prepare_text(r.description, kDescriptionSize, kDescriptionSize - 1, "DESCRIPTION:", report, true);
 }

@@ -1,9 +1,7 @@
 // Reading a quest back: the set slots and the quest details decoded from a
 // game's layouts into records that build the same bytes again, and the
-// read-back's own rules for turning those records into texts: what
-// follows a text's terminator is left out, and a byte or a time the
-// details file cannot give is replaced by the nearest, each with a warning
-// to the report.
+// item pairs of a slot that the texts of a reading leave to the template
+// the player builds with.
 #ifndef ZELVIK_QUEST_DUMP_H_
 #define ZELVIK_QUEST_DUMP_H_
 
@@ -18,9 +16,10 @@ void decode_sets(const unsigned char* quest, const slot_layout& layout, zelvik_s
 void decode_details(const unsigned char* quest, const details_layout& layout, zelvik_details& details,
                     const zelvik_report* report);
 
-// Makes a decoded details record one that the details text writer writes
-// without a loss: each text cut at its terminator and at what a details
-// file can give, and the time a whole number of minutes.
-void prepare_for_dump(quest_record& record, const details_layout& layout, const zelvik_report* report);
+// Leaves out of each found slot the last item pairs that are zero both in
+// the slot and in `template_sets` (decoded from the template), so that the
+// zero pairs that cover the template's items stay. With no template every
+// pair stays: the texts then build the same items onto any template.
+void cut_items_to_template(zelvik_sets& sets, const zelvik_sets* template_sets);
 
 #endif  // ZELVIK_QUEST_DUMP_H_

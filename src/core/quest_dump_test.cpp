@@ -36,8 +36,8 @@ std::unique_ptr<dumped> dump(zelvik_game g, const std::string& quest) {
   std::string sets(ZELVIK_SET_TEXT_MAX, '\0'), details(ZELVIK_DETAILS_TEXT_MAX, '\0');
   size_t set_size = 0, details_size = 0;
   const zelvik_report report = d->log.report();
-  d->status = zelvik_dump(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(), sets.data(), &set_size,
-                          details.data(), &details_size, &report);
+  d->status = zelvik_dump(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(), nullptr, 0, sets.data(),
+                          &set_size, details.data(), &details_size, &report);
   d->sets = sets.substr(0, set_size);
   d->details = details.substr(0, details_size);
   return d;
@@ -76,8 +76,9 @@ struct dump_case {
   const char* name;
   std::string details;            // built onto a zero template with no sets
   std::function<void(std::string&, zelvik_game)> edit;  // then the quest is changed so
-  std::string dumped_details;     // what the dump writes (empty: the details file itself)
+  std::string dumped_details;     // what the dump writes (empty: the details file itself; "-": not looked at)
   std::string warnings;
+  std::vector<zelvik_field_id> lost;  // the values the texts build otherwise
 };
 
 void put_at(std::string& quest, zelvik_game g, zelvik_field_id f, const std::string& bytes) {
@@ -93,32 +94,88 @@ std::string with_line(std::string text, const std::string& keyword, const std::s
   return text.replace(at, text.find('\n', at) - at, value);
 }
 
+// Stands for the monster warning, whose offset is the game's.
+const std::string kMonster = "{monster}";
+
 std::vector<dump_case> dump_cases() {
   auto none = [](std::string&, zelvik_game) {};
+  auto monster_places_differ = [](std::string& q, zelvik_game g) {
+    q[zelvik_field_offset(g, ZELVIK_MONSTRE, 0, 2)] = 0x20;
+  };
   return {
-      {"the details file as the dump writes it", kDetails, none, "", ""},
+      {"the details file as the dump writes it", kDetails, none, "", "", {}},
       {"a CR inside a title", kDetails, [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_TITLE, "A\rB"); },
-       with_line(kDetails, "TITLE:", "A\rB"), ""},
+       with_line(kDetails, "TITLE:", "A\rB"), "", {}},
       {"a title that ends in CR", kDetails, [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_TITLE, "AB\r"); },
-       with_line(kDetails, "TITLE:", "AB "),
-       "q.pat: warning: TITLE: a byte a details file cannot give (line end, CR or Ctrl-Z) is written as a blank\n"},
+       with_line(kDetails, "TITLE:", "AB\r\r"), "", {}},
+      {"bytes after a text's terminator", kDetails,
+       [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_FAIL, std::string("ok\0zz", 5)); },
+       with_line(kDetails, "FAIL:", std::string("ok\0zzout", 8)), "", {}},
+      {"a description with bytes after its terminator", kDetails,
+       [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_DESCRIPTION, std::string("ab\0\0c", 5)); },
+       kDetails.substr(0, kDetails.size() - 18) + std::string("ab\0\0cone\nLine two\n", 18), "", {}},
       {"a stored time of 10001", kDetails,
        [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_TEMPS, std::string("\x11\x27\x00", 3)); },
        with_line(kDetails, "TEMPS:", "6"),
-       "q.pat: warning: TEMPS: the time 10001 is no whole number of 1800 in 24 bits; written as the nearest, 6\n"},
+       "q.pat: warning: TEMPS: the time 10001 is no whole number of 1800 in 24 bits; written as the nearest, 6\n",
+       {ZELVIK_TEMPS}},
       {"a client of 17 bytes", kDetails,
        [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_CLIENT, std::string(17, 'c')); },
        with_line(kDetails, "CLIENT:", std::string(16, 'c')),
-       "q.pat: warning: CLIENT: the text is longer than a details file can give; cut to 16 bytes\n"},
-      {"bytes after a text's terminator", kDetails,
-       [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_FAIL, std::string("ok\0zz", 5)); },
-       with_line(kDetails, "FAIL:", "ok"), "q.pat: warning: FAIL: bytes after the end of the text are left out\n"},
+       "q.pat: warning: CLIENT: the text is longer than a details file can give; cut to 16 bytes\n", {ZELVIK_CLIENT}},
       {"a time of many minutes", with_line(kDetails, "TEMPS:", "70000"), none, "",
        "q.pat: warning: TEMPS: the time 8559488 is not a whole number of 1800; written as 70000, whose 1800-fold has "
-       "the same low 24 bits\n"},
+       "the same low 24 bits\n",
+       {}},
+      {"a line end in a title", kDetails, [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_TITLE, "a\nb"); },
+       with_line(kDetails, "TITLE:", "a b"),
+       "q.pat: warning: TITLE: a byte a details file cannot give (line end or Ctrl-Z) is written as a blank\n",
+       {ZELVIK_TITLE}},
+      {"a CR in the description", kDetails,
+       [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_DESCRIPTION, "a\rb"); },
+       kDetails.substr(0, kDetails.size() - 18) + "a be one\nLine two\n",
+       "q.pat: warning: DESCRIPTION: a byte a details file cannot give (CR or Ctrl-Z) is written as a blank\n",
+       {ZELVIK_DESCRIPTION}},
+      {"all at once, in the order of the details file", kDetails,
+       [&](std::string& q, zelvik_game g) {
+         put_at(q, g, ZELVIK_DESCRIPTION, "\x1a");
+         put_at(q, g, ZELVIK_FAIL, std::string(30, 'f'));
+         put_at(q, g, ZELVIK_WIN, "w\n");
+         put_at(q, g, ZELVIK_PMONSTRE, std::string(18, 'p'));
+         put_at(q, g, ZELVIK_CLIENT, "c\x1a");
+         put_at(q, g, ZELVIK_TEMPS, std::string("\x01\x00\x00", 3));
+         put_at(q, g, ZELVIK_TITLE, "t\x1a\n");
+         monster_places_differ(q, g);
+       },
+       "-",
+       kMonster +
+       "q.pat: warning: TITLE: a byte a details file cannot give (line end or Ctrl-Z) is written as a blank\n"
+       "q.pat: warning: TEMPS: the time 1 is no whole number of 1800 in 24 bits; written as the nearest, 0\n"
+       "q.pat: warning: CLIENT: a byte a details file cannot give (line end or Ctrl-Z) is written as a blank\n"
+       "q.pat: warning: PMONSTRE: the text is longer than a details file can give; cut to 16 bytes\n"
+       "q.pat: warning: WIN: a byte a details file cannot give (line end or Ctrl-Z) is written as a blank\n"
+       "q.pat: warning: FAIL: the text is longer than a details file can give; cut to 28 bytes\n"
+       "q.pat: warning: DESCRIPTION: a byte a details file cannot give (CR or Ctrl-Z) is written as a blank\n",
+       {ZELVIK_TITLE, ZELVIK_TEMPS, ZELVIK_CLIENT, ZELVIK_PMONSTRE, ZELVIK_WIN, ZELVIK_FAIL, ZELVIK_DESCRIPTION}},
   };
 }
 
+std::vector<zelvik_field_id> differing_fields(zelvik_game g, const std::string& a, const std::string& b) {
+  std::vector<zelvik_field_id> found;
+  EXPECT_EQ(zelvik_differences(
+                g, reinterpret_cast<const unsigned char*>(a.data()), reinterpret_cast<const unsigned char*>(b.data()),
+                a.size(),
+                [](void* context, zelvik_field_id id, int, int) {
+                  static_cast<std::vector<zelvik_field_id>*>(context)->push_back(id);
+                },
+                &found, nullptr),
+            ZELVIK_OK);
+  return found;
+}
+
+// Each quest's texts, built with the quest itself as the template and with
+// another, give the quest's values wherever no warning says otherwise; the
+// warnings are pinned, words and order.
 TEST(QuestDump, TextsBuildTheQuestTheyWereReadFrom) {
   for (zelvik_game g : kGameIds) {
     for (const dump_case& c : dump_cases()) {
@@ -127,12 +184,84 @@ TEST(QuestDump, TextsBuildTheQuestTheyWereReadFrom) {
       c.edit(quest, g);
       const auto d = dump(g, quest);
       ASSERT_EQ(d->status, ZELVIK_OK);
-      EXPECT_EQ(d->details, c.dumped_details.empty() ? c.details : c.dumped_details);
-      EXPECT_EQ(d->log.warnings, c.warnings);
-      if (c.warnings.empty()) {
-        EXPECT_EQ(built(g, std::string(zelvik_quest_size(g), '\0'), d->sets, d->details), quest);
+      const bool monster = c.warnings.rfind(kMonster, 0) == 0;
+      EXPECT_EQ(d->log.warnings, monster ? "q.pat: warning: MONSTRE: the four monster bytes differ; the first, at offset " +
+                                               std::to_string(zelvik_field_offset(g, ZELVIK_MONSTRE, 0, 0)) +
+                                               ", is written\n" + c.warnings.substr(kMonster.size())
+                                         : c.warnings);
+      if (c.dumped_details != "-") {
+        EXPECT_EQ(d->details, c.dumped_details.empty() ? c.details : c.dumped_details);
       }
+      diagnostic_log read_back;
+      for (bool own : {true, false}) {
+        const std::string tpl = own ? quest : pattern_bytes(zelvik_quest_size(g) + 40, 3);
+        const std::string from_texts = built(g, tpl, d->sets, d->details, &read_back);
+        std::string from_quest = tpl;
+        auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
+        ASSERT_EQ(zelvik_decode(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(),
+                                &records->first, &records->second, nullptr),
+                  ZELVIK_OK);
+        ASSERT_EQ(zelvik_build_records(g, reinterpret_cast<unsigned char*>(from_quest.data()), from_quest.size(),
+                                       &records->first, &records->second),
+                  ZELVIK_OK);
+        EXPECT_EQ(differing_fields(g, from_quest, from_texts), c.lost) << (own ? "onto the quest" : "onto another");
+        if (own && c.lost.empty() && !monster) {
+          EXPECT_EQ(from_texts, quest);
+        }
+      }
+      EXPECT_EQ(read_back.warnings, "") << "the texts read back without a warning";
     }
+  }
+}
+
+// The items a template holds past the quest's are covered by zero pairs;
+// with no template, all twenty pairs are written.
+TEST(QuestDump, ZeroPairsCoverTheTemplate) {
+  for (zelvik_game g : kGameIds) {
+    SCOPED_TRACE(g);
+    const std::string pieces =
+        "TORSE:\n0 0 0 0 0\nGANTS:\n0 0 0 0 0\nTAILLE:\n0 0 0 0 0\nJAMBES:\n0 0 0 0 0\nCASQUE:\n0 0 0 0 0\n"
+        "ARME:\n0 0 0 0 0 0\n";
+    const std::string quest = built(g, std::string(zelvik_quest_size(g), '\0'),
+                                    "2\nBEGIN SET:\n" + pieces + "OBJETS:\n2\n7,1\n0,0\nBEGIN SET:\n" + pieces +
+                                        "OBJETS:\n1\n0,9\n",
+                                    kDetails);
+    // The template's own items: in slot 0 past the quest's by three pairs,
+    // in slot 1 none but a zero pair.
+    std::string tpl = built(g, std::string(zelvik_quest_size(g) - 7, '\0') + std::string(7, 'x'),
+                            "2\nBEGIN SET:\n" + pieces + "OBJETS:\n4\n1,1\n2,2\n0,0\n0,3\nBEGIN SET:\n" + pieces +
+                                "OBJETS:\n1\n0,0\n",
+                            "");
+    tpl.resize(zelvik_quest_size(g) - 7);  // shorter than a quest: read as padded with zeros
+    auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
+    ASSERT_EQ(zelvik_read_quest(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(),
+                                reinterpret_cast<const unsigned char*>(tpl.data()), tpl.size(), &records->first,
+                                &records->second, nullptr),
+              ZELVIK_OK);
+    EXPECT_EQ(records->first.slots[0].nb_objets, 4);
+    EXPECT_EQ(records->first.slots[1].nb_objets, 1);
+    for (int slot = 2; slot < kSlots; ++slot) EXPECT_EQ(records->first.slots[slot].nb_objets, 0) << slot;
+    EXPECT_EQ((std::vector<int>(records->first.found, records->first.found + kSlots)),
+              (std::vector<int>{1, 1, 1, 1, 1}));
+    // The texts of those records, built onto the template, give the
+    // quest's items.
+    char set_text[ZELVIK_SET_TEXT_MAX], details_text[ZELVIK_DETAILS_TEXT_MAX];
+    size_t set_size = 0, details_size = 0;
+    ASSERT_EQ(zelvik_dump(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(),
+                          reinterpret_cast<const unsigned char*>(tpl.data()), tpl.size(), set_text, &set_size,
+                          details_text, &details_size, nullptr),
+              ZELVIK_OK);
+    std::string padded = tpl;
+    padded.resize(zelvik_quest_size(g), '\0');
+    const std::string again = built(g, padded, std::string(set_text, set_size), std::string(details_text, details_size));
+    EXPECT_EQ(differing_fields(g, again, quest), std::vector<zelvik_field_id>{});
+    // With no template every pair is kept, for whichever template is used.
+    const auto d = dump(g, quest);
+    EXPECT_NE(d->sets.find("OBJETS:\n20\n7,1\n0,0\n0,0\n"), std::string::npos);
+    EXPECT_EQ(differing_fields(g, built(g, padded, d->sets, d->details), quest), std::vector<zelvik_field_id>{});
+    EXPECT_EQ(zelvik_read_quest(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(), nullptr, 5,
+                                &records->first, &records->second, nullptr),
+              ZELVIK_BAD_CALL);
   }
 }
 
@@ -166,7 +295,7 @@ TEST(QuestDump, ShortQuestsAreRefused) {
     EXPECT_EQ(dump(g, std::string(zelvik_quest_size(g) - 1, 'q'))->status, ZELVIK_QUEST_TOO_SHORT);
     char set_text[ZELVIK_SET_TEXT_MAX], details_text[ZELVIK_DETAILS_TEXT_MAX];
     size_t set_size, details_size;
-    EXPECT_EQ(zelvik_dump(g, nullptr, 0, set_text, &set_size, details_text, &details_size, nullptr),
+    EXPECT_EQ(zelvik_dump(g, nullptr, 0, nullptr, 0, set_text, &set_size, details_text, &details_size, nullptr),
               ZELVIK_QUEST_TOO_SHORT);
     zelvik_sets sets;
     zelvik_details details;

@@ -7,6 +7,11 @@
 
 namespace {
 
+// The bits of the time that a quest stores.
+constexpr uint32_t kTempsStored = (1u << (8 * kTempsBytes)) - 1;
+// The most minutes whose 1800-fold the quest holds whole.
+constexpr int32_t kMostMinutes = static_cast<int32_t>(kTempsStored / kTempsUnit);
+
 // The text being written, with the line the next byte goes on, so that a
 // warning can name it.
 struct text_out {
@@ -21,7 +26,8 @@ struct text_out {
   }
   void warn_at(int64_t at, const std::string& what) const {
     if (report == nullptr || report->sink == nullptr) return;
-    const zelvik_diagnostic d{source, ZELVIK_WARNING, at, -1, what.data(), what.size()};
+    const zelvik_diagnostic d{source, ZELVIK_WARNING, source == ZELVIK_QUEST_FILE ? 0 : at, -1, what.data(),
+                              what.size()};
     report->sink(report->context, &d);
   }
 };
@@ -35,16 +41,25 @@ void put_values(text_out& out, const char* label, const int32_t* values, int cou
   out.put(line + "\n");
 }
 
+// The bytes of `text` up to the last that is not 0: a reader clears the
+// field before it stores a value, so the zeros after them come back.
+void drop_trailing_zeros(std::string& text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == '\0') --n;
+  text.resize(n);
+}
+
 // A text field's value line: its bytes up to the last that is not 0, at
-// most `limit` of them, then the line end. `description` runs to the end of
-// the file, so it may hold line ends; a one-line text may not.
+// most `limit` of them, then the line end; a 0 among them is written as it
+// is, which the reader keeps. `description` runs to the end of the file, so
+// it may hold line ends; a one-line text may not.
 void put_text(text_out& out, const char* keyword, const char* field, size_t width, size_t limit, bool description) {
-  size_t n = width;
-  while (n > 0 && field[n - 1] == '\0') --n;
-  std::string value(field, n);
+  std::string value(field, width);
+  drop_trailing_zeros(value);
   const int64_t line = out.line;
   if (value.size() > limit) {
     value.resize(limit);
+    drop_trailing_zeros(value);
     out.warn_at(line, std::string(keyword) + " the text is longer than a details file can give; cut to " +
                        std::to_string(limit) + " bytes");
   }
@@ -96,17 +111,25 @@ std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report)
   return out.text;
 }
 
-std::string write_details_text(const quest_record& r, const zelvik_report* report) {
-  text_out out{"", 1, ZELVIK_DETAILS_FILE, report};
+std::string write_details_text(const quest_record& r, const zelvik_report* report, zelvik_source source) {
+  text_out out{"", 1, source, report};
   out.put("TITLE:\n");
   put_text(out, "TITLE:", r.title, kTitleWritten, kTitleSize - 2, false);
   out.put("TEMPS:\n");
   int32_t minutes;
+  const uint32_t stored = static_cast<uint32_t>(r.temps) & kTempsStored;
   if (!minutes_for(static_cast<uint32_t>(r.temps), 32, &minutes)) {
-    const uint32_t stored = static_cast<uint32_t>(r.temps) & 0xffffff;
     minutes = static_cast<int32_t>((stored + kTempsUnit / 2) / kTempsUnit);
     out.warn_at(out.line, "TEMPS: the time " + std::to_string(stored) +
                            " is no whole number of 1800 in 24 bits; written as the nearest, " + std::to_string(minutes));
+  } else if (source == ZELVIK_QUEST_FILE && stored % kTempsUnit != 0 &&
+             (minutes > kMostMinutes || minutes < -kMostMinutes)) {
+    // Of a quest read back: the same bytes, but the quest holds no number
+    // of minutes near the ones written, which are more than 24 bits hold.
+    // (A few minutes below 0 are a time of their own.) Minutes a details
+    // file gave are written as given.
+    out.warn_at(out.line, "TEMPS: the time " + std::to_string(stored) + " is not a whole number of 1800; written as " +
+                           std::to_string(minutes) + ", whose 1800-fold has the same low 24 bits");
   }
   out.put(std::to_string(minutes) + "\n");
   char hex[16];

@@ -45,6 +45,32 @@ std::vector<details_case> details_cases() {
          r.etoiles = -1;
        }},
       {"a time of more minutes than 24 bits hold", [](quest_record& r) { r.temps = static_cast<int32_t>(2000000u * 1800u); }},
+      {"a client whose bytes after its end reach past what a text gives",
+       [](quest_record& r) { SET(client, std::string("AB\0\0\0\0\0\0\0\0\0\0\0\0\0\0CD", 18)); },
+       [](quest_record& r) { SET(client, "AB"); },
+       "in.quest:10: warning: CLIENT: the text is longer than a details file can give; cut to 16 bytes\n"},
+      {"every text past its limit, in the order of the details file",
+       [](quest_record& r) {
+         SET(description, std::string(250, 'd'));
+         SET(fail, std::string(30, 'f'));
+         SET(win, std::string(34, 'w'));
+         SET(pmonstre, std::string(18, 'p'));
+         SET(client, std::string(18, 'c'));
+         r.temps = 7;
+       },
+       [](quest_record& r) {
+         SET(description, std::string(249, 'd'));
+         SET(fail, std::string(28, 'f'));
+         SET(win, std::string(32, 'w'));
+         SET(pmonstre, std::string(16, 'p'));
+         SET(client, std::string(16, 'c'));
+       },
+       "in.quest:4: warning: TEMPS: the time 7 is no whole number of 1800 in 24 bits; written as the nearest, 0\n"
+       "in.quest:10: warning: CLIENT: the text is longer than a details file can give; cut to 16 bytes\n"
+       "in.quest:12: warning: PMONSTRE: the text is longer than a details file can give; cut to 16 bytes\n"
+       "in.quest:14: warning: WIN: the text is longer than a details file can give; cut to 32 bytes\n"
+       "in.quest:16: warning: FAIL: the text is longer than a details file can give; cut to 28 bytes\n"
+       "in.quest:18: warning: DESCRIPTION: the text is longer than a details file can give; cut to 249 bytes\n"},
       {"texts with a NUL, a CR before the line end, and bytes after the terminator",
        [](quest_record& r) {
          SET(title, std::string("AB\0CD", 5));
@@ -123,6 +149,70 @@ TEST(TextWriter, DetailsTextLayout) {
   SET(description, "");
   const std::string text = write_details_text(r, nullptr);
   EXPECT_EQ(text.substr(text.size() - 14), "\nDESCRIPTION:\n");
+  // Bytes after a terminator are written as they are, the zeros after the
+  // last of them and after a cut left out; a CR at a line's end is kept
+  // before a CR LF.
+  init_quest(r);
+  SET(title, std::string("A\0B", 3));
+  SET(client, std::string("AB\0\0\0\0\0\0\0\0\0\0\0\0\0\0CD", 18));
+  SET(fail, "ok\r");
+  SET(description, std::string("d\0e", 3));
+  EXPECT_EQ(write_details_text(r, nullptr),
+            std::string("TITLE:\nA\0B\nTEMPS:\n0\nMONSTRE:\n0\nETOILES:\n0\nCLIENT:\nAB\nPMONSTRE:\n\nWIN:\n\n"
+                        "FAIL:\nok\r\r\nDESCRIPTION:\nd\0e\n",
+                        98));
+}
+
+// The time's warnings of a quest read back: the nearest minutes where
+// there are none, and minutes whose 1800-fold the quest does not hold
+// whole, however many of them; not for a few minutes below 0, nor for
+// minutes the quest holds whole though the record says more. Minutes a
+// details file gave are written as given.
+TEST(TextWriter, TimeWarnings) {
+  const struct {
+    uint32_t temps;
+    std::string line;
+    std::string warning;
+  } cases[] = {
+      {9320u * 1800u, "9320", ""},
+      {9321u * 1800u, "9321", "TEMPS: the time 584 is not a whole number of 1800; written as 9321, whose 1800-fold has the same low 24 bits"},
+      {static_cast<uint32_t>(-9320 * 1800), "-9320", ""},
+      {static_cast<uint32_t>(-9321 * 1800), "-9321", "TEMPS: the time 16776632 is not a whole number of 1800; written as -9321, whose 1800-fold has the same low 24 bits"},
+      {static_cast<uint32_t>(-1 * 1800), "-1", ""},
+      {(2097152u + 5u) * 1800u, "2097157", ""},
+      {1804, "1", "TEMPS: the time 1804 is no whole number of 1800 in 24 bits; written as the nearest, 1"},
+      {2699, "1", "TEMPS: the time 2699 is no whole number of 1800 in 24 bits; written as the nearest, 1"},
+      {2701, "2", "TEMPS: the time 2701 is no whole number of 1800 in 24 bits; written as the nearest, 2"},
+      {0x01000001u, "0", "TEMPS: the time 1 is no whole number of 1800 in 24 bits; written as the nearest, 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.temps);
+    quest_record r;
+    init_quest(r);
+    r.temps = static_cast<int32_t>(c.temps);
+    diagnostic_log log, as_given;
+    const zelvik_report report = log.report(), given_report = as_given.report();
+    const std::string text = write_details_text(r, &report, ZELVIK_QUEST_FILE);
+    EXPECT_NE(text.find("TEMPS:\n" + c.line + "\n"), std::string::npos) << text;
+    EXPECT_EQ(log.warnings, c.warning.empty() ? "" : "q.pat: warning: " + c.warning + "\n");
+    EXPECT_EQ(write_details_text(r, &given_report), text);
+    const bool nearest = c.warning.find("the nearest") != std::string::npos;
+    EXPECT_EQ(as_given.warnings, nearest ? "in.quest:4: warning: " + c.warning + "\n" : "");
+  }
+}
+
+// The texts of a quest read back warn as the quest's, with no line.
+TEST(TextWriter, WarningsOfAQuestNameNoLine) {
+  quest_record r;
+  init_quest(r);
+  SET(client, std::string(18, 'c'));
+  SET(title, "a\nb");
+  diagnostic_log log;
+  const zelvik_report report = log.report();
+  write_details_text(r, &report, ZELVIK_QUEST_FILE);
+  EXPECT_EQ(log.warnings,
+            "q.pat: warning: TITLE: a byte a details file cannot give (line end or Ctrl-Z) is written as a blank\n"
+            "q.pat: warning: CLIENT: the text is longer than a details file can give; cut to 16 bytes\n");
 }
 
 zelvik_sets read_back_sets(const std::string& text, diagnostic_log& log) {

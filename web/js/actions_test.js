@@ -54,7 +54,7 @@ test('a new page has the writers\' texts of records of nothing, read as zelvik r
 test('a typed value goes into the records through the core, the text is the writer\'s, the note gets what was read', async () => {
   const { state, actions, calls, storage } = await page();
   const value = await actions.editValue('torse', 2, 1, '70000');
-  assert.deepEqual(value, { number: true, whole: true, value: 70000, stored: 70000 & 0xffff });
+  assert.deepEqual(value, { number: true, whole: true, value: 70000, stored: 70000 & 0xffff, read: 'NUMBER', typed: '70000' });
   assert.deepEqual(calls('setValue')[0].args.slice(1), ['torse', 2, 1, '70000']);
   assert.equal(state.records.sets.slots[2].torse[1], 70000);
   assert.deepEqual(calls('writeSets')[0].args[0], state.records.sets);

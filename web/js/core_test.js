@@ -200,6 +200,165 @@ test('a quest read back says what zelvik-dump says of it', { skip }, async () =>
   }
 });
 
+// zelvik-dump run natively on a quest: its two texts and what it printed.
+function nativeDump(flag, quest) {
+  const dir = mkdtempSync(join(tmpdir(), 'zelvik-web-'));
+  try {
+    writeFileSync(join(dir, 'q.pat'), quest);
+    const run = spawnSync(zelvikDump, [flag, 'q.pat', 'set.txt', 'details.txt'], { cwd: dir });
+    assert.equal(run.status, 0, decodeUtf8(run.stderr));
+    return { sets: new Uint8Array(readFileSync(join(dir, 'set.txt'))), details: new Uint8Array(readFileSync(join(dir, 'details.txt'))), err: decodeUtf8(run.stderr) };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// A quest with what no text gives, at the game's own places: monster
+// bytes that differ, a time of 10001, an 18-byte client, a title with bytes
+// after its end, a CR at the end of the fail text.
+function awkwardQuest(game, size) {
+  const quest = pattern(size, 9 + game);
+  const put = (at, b) => quest.set(b, at);
+  const [temps, client, title, fail, win, pmonstre, description] = game === 0 ? [168, 600, 224, 292, 260, 580, 328] : [96, 816, 442, 512, 476, 794, 544];
+  put(win, new Array(34).fill(0));
+  put(pmonstre, encodeUtf8('Rathalos\0\0\0\0\0\0\0\0\0\0'));
+  put(description, new Array(250).fill(0x64));
+  put(description + 249, [0]);
+  put(temps, [0x11, 0x27, 0x00]);
+  put(client, encodeUtf8('c'.repeat(18)));
+  put(title, [0x41, 0, 0x42, ...new Array(27).fill(0)]);
+  put(fail, [...encodeUtf8('ok\r'), ...new Array(27).fill(0)]);
+  return quest;
+}
+
+for (const [game, flag] of GAMES) {
+  test(`readQuest gives zelvik-dump's texts and lines, and texts that build the quest again, ${flag}`, { skip }, async () => {
+    const core = wrapCore(await getBinding());
+    const quest = awkwardQuest(game, 4000);
+    const dumped = nativeDump(flag, quest);
+    const r = core.readQuest(game, quest, null, 'q.pat');
+    assert.equal(r.status, 'OK');
+    assert.deepEqual(r.sets, dumped.sets);
+    assert.deepEqual(r.details, dumped.details);
+    assert.equal(r.lines.join(''), dumped.err);
+    assert.deepEqual(r.warnings.map((w) => w.text.split(' ')[0]), ['MONSTRE:', 'TEMPS:', 'CLIENT:']);
+    assert.ok(r.warnings.every((w) => w.line === 0));
+    // Built onto the quest itself and onto another template, the texts
+    // give the quest's bytes but where a warning said they cannot.
+    const other = pattern(3500, 1);
+    for (const template of [quest, other]) {
+      const fromTexts = native(flag, template, r.sets, r.details).quest;
+      const fromRecords = core.build(game, template, r.records, 'out.pat').quest;
+      const differing = [...fromRecords.keys()].filter((i) => fromRecords[i] !== fromTexts[i]);
+      const t = core.textsOf(game, r.records, template, 'q.pat');
+      assert.deepEqual(t.differences.map((d) => d.key), ['temps', 'client']);
+      assert.equal(differing.length, 4);  // the time's first two bytes, the client's last two
+      const again = core.build(game, template, t.given, 'out.pat').quest;
+      assert.deepEqual(again, fromTexts);
+    }
+    // The monster bytes aside, the records build the quest itself.
+    const built = core.build(game, quest, r.records, 'out.pat').quest;
+    assert.equal([...built.keys()].filter((i) => built[i] !== quest[i]).length, 3);
+  });
+
+  test(`a Game switch reads the same bytes with the same warnings as opening them, ${flag}`, { skip }, async () => {
+    const core = wrapCore(await getBinding());
+    const quest = awkwardQuest(game, 4000);
+    const other = 1 - game;
+    const opened = core.readQuest(other, quest, null, 'q.pat');
+    const switched = core.readQuest(other, quest, null, 'q.pat');
+    assert.deepEqual(switched.lines, opened.lines);
+    assert.equal(opened.lines.join(''), nativeDump(other === 0 ? '-3' : '-U', quest).err);
+    // The records of the forms under either game give the same texts and
+    // warnings; only what is built from them differs by layout.
+    const a = core.textsOf(game, opened.records, null, 'q.pat');
+    const b = core.textsOf(other, opened.records, null, 'q.pat');
+    assert.deepEqual([a.lines, a.sets, a.details], [b.lines, b.sets, b.details]);
+  });
+}
+
+test('readQuest keeps the zero item pairs that cover the template, and all of them with none', { skip }, async () => {
+  const core = wrapCore(await getBinding());
+  const sets = '5\n' + Array.from({ length: 5 }, (_, s) => `BEGIN SET: ${s + 1}\nTORSE:\n0 0 0 0 0\nGANTS:\n0 0 0 0 0\nTAILLE:\n0 0 0 0 0\nJAMBES:\n0 0 0 0 0\nCASQUE:\n0 0 0 0 0\nARME:\n0 0 0 0 0 0\nOBJETS:\n20\n7,1\n${'0,0\n'.repeat(19)}`).join('');
+  const quest = native('-U', new Uint8Array(3101), sets, '').quest;
+  const template = native('-U', pattern(3101, 3), sets.replaceAll('7,1\n0,0\n0,0\n', '7,1\n0,0\n5,5\n'), '').quest;
+  const withTemplate = core.readQuest(1, quest, template, 'q.pat');
+  assert.deepEqual(withTemplate.records.sets.slots.map((s) => s.objets.length), [3, 3, 3, 3, 3]);
+  assert.match(decodeUtf8(withTemplate.sets), /OBJETS:\n3\n7,1\n0,0\n0,0\nBEGIN SET: 2/);
+  assert.deepEqual(native('-U', template, withTemplate.sets, withTemplate.details).quest, native('-U', template, sets, '').quest);
+  const shortTemplate = core.readQuest(1, quest, new Uint8Array(10), 'q.pat');
+  assert.deepEqual(shortTemplate.records.sets.slots.map((s) => s.objets.length), [1, 1, 1, 1, 1]);
+  const none = core.readQuest(1, quest, null, 'q.pat');
+  assert.deepEqual(none.records.sets.slots.map((s) => s.objets.length), [20, 20, 20, 20, 20]);
+  assert.deepEqual(none.sets, nativeDump('-U', quest).sets);
+  for (const bad of [[1, 'x', null], [2, quest, null], [1, quest, 'x']]) assert.equal(core.readQuest(...bad, 'q.pat').status, 'BAD_CALL');
+  assert.equal(core.readQuest(1, quest.subarray(0, 99), null, 'q.pat').message, 'zelvik-dump: q.pat is too short for an MHFU quest file: 99 bytes, at least 3101 needed\n');
+});
+
+// The Client's 18 bytes, opened: Build writes all 18, the saved details
+// text keeps 16, zelvik on the saved texts builds those 16; the forms put
+// to what the texts give build what zelvik builds.
+test('textsOf names the values the saved texts build otherwise, with both values', { skip }, async () => {
+  const core = wrapCore(await getBinding());
+  const quest = native('-3', pattern(2500, 4), exampleSets, exampleDetails).quest;
+  quest.set(encodeUtf8('ABCDEFGHIJKLMNOPQR'), 600);
+  const r = core.readQuest(0, quest, null, 'q.pat');
+  const t = core.textsOf(0, r.records, quest, 'q.pat');
+  assert.equal(t.status, 'OK');
+  assert.deepEqual(t.sets, r.sets);
+  assert.deepEqual(t.details, r.details);
+  assert.deepEqual(t.lines, r.lines);
+  assert.equal(t.differences.length, 1);
+  const [d] = t.differences;
+  assert.deepEqual([d.key, d.name, d.slot, d.position], ['client', 'Client', 0, 0]);
+  assert.deepEqual([d.quest.text, d.quest.typedBytes, d.text.text, d.text.typedBytes], ['ABCDEFGHIJKLMNOPQR', 18, 'ABCDEFGHIJKLMNOP', 16]);
+  const saved = native('-3', quest, t.sets, t.details).quest;
+  assert.deepEqual(core.build(0, quest, t.given, 'out.pat').quest, saved);
+  assert.deepEqual(core.build(0, quest, r.records, 'out.pat').quest, quest);
+  // Records the texts hold wholly: nothing to say.
+  const plain = core.textsOf(0, t.given, quest, 'q.pat');
+  assert.deepEqual([plain.differences, plain.lines], [[], []]);
+  // Each item pair's number and quantity by its own position; an unfound
+  // slot is no difference.
+  const records = core.info().blank;
+  records.sets.found[2] = true;
+  records.sets.slots[2].objets = [{ id: 1, qty: 2 }, { id: 3, qty: 4 }];
+  records.details.temps = 10001;
+  const items = core.textsOf(1, records, null, 'f.txt');
+  assert.deepEqual(items.differences.map((x) => [x.key, x.slot, x.position, x.quest.stored, x.text.stored]), [['temps', 0, 0, 10001, 10800]]);
+  assert.deepEqual(items.given.sets.slots[2].objets, [{ id: 1, qty: 2 }, { id: 3, qty: 4 }]);
+  assert.deepEqual(items.given.sets.found, [false, false, true, false, false]);
+  assert.deepEqual(items.lines, ['f.txt: warning: TEMPS: the time 10001 is no whole number of 1800 in 24 bits; written as the nearest, 6\n']);
+  for (const bad of [[2, records, null], [0, 'x', null], [0, records, 'x']]) assert.equal(core.textsOf(...bad, 'q').status, 'BAD_CALL');
+});
+
+test('a typed number is read in every spelling the readers take; what is none says so', { skip }, async () => {
+  const core = wrapCore(await getBinding());
+  const records = core.info().blank;
+  const cases = [
+    ['arme', '+5', 'NUMBER', 5],
+    ['arme', ' -7 ', 'NUMBER', -7],
+    ['arme', '\t+0012\n', 'NUMBER', 12],
+    ['arme', '4294967301', 'NUMBER', 5],
+    ['arme', '5x', 'NUMBER_THEN_TEXT', 5],
+    ['arme', '+', 'NOT_A_NUMBER', 0],
+    ['arme', 'x5', 'NOT_A_NUMBER', 0],
+    ['arme', '', 'NOT_A_NUMBER', 0],
+    ['monstre', '+0x1F', 'NUMBER', 31],
+    ['monstre', '1f', 'NUMBER', 31],
+    ['etoiles', '+3', 'NUMBER', 3],
+    ['temps', '+50', 'NUMBER', 50],
+    ['title', '+5', 'TEXT', 0],
+  ];
+  for (const [key, typed, read, value] of cases) {
+    const r = core.setValue(records, key, 0, 1, typed);
+    const v = key === 'arme' ? r : core.setValue(records, key, 0, 0, typed);
+    assert.equal(v.status, 'OK', `${key} ${typed}`);
+    assert.deepEqual([v.value.read, v.value.typed], [read, typed], `${key} ${JSON.stringify(typed)}`);
+    if (read !== 'TEXT') assert.equal(v.value.value, value, `${key} ${JSON.stringify(typed)}`);
+  }
+});
+
 test('a read keeps its first warnings and counts them all', { skip }, async () => {
   const core = wrapCore(await getBinding());
   const r = core.readDetails(encodeUtf8('line\n'.repeat(1200)), 'd.txt');

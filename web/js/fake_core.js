@@ -77,6 +77,40 @@ export function fakeCore({ delay = 0 } = {}) {
     decode: (game, bytes, name) => later('decode', [game, bytes, name], () => (bytes.length < info.games[game].questSize
       ? { status: 'QUEST_TOO_SHORT', ok: false, message: `${name} short for ${info.games[game].name}\n`, lines: [], warnings: [], warningCount: 0 }
       : { status: 'OK', ok: true, message: '', sets: { ...blankSets(), found: [true, false, false, false, false] }, details: { ...blankDetails(), etoiles: bytes[0] }, lines: [`${name}: warning: read as ${info.games[game].name}\n`], warnings: [], warningCount: 0 })),
+    // The one reading: decode's records (items cut where a template's
+    // pairs and the quest's are zero), the texts in the made-up format, and
+    // a warning "TEMPS: ..." when the stars are above 9.
+    readQuest: (game, bytes, template, name) => later('readQuest', [game, bytes, template, name], () => {
+      if (!(bytes instanceof Uint8Array)) return { status: 'BAD_CALL', ok: false, message: 'bad call\n', lines: [], warnings: [], warningCount: 0, skipped: [] };
+      if (bytes.length < info.games[game].questSize) {
+        return { status: 'QUEST_TOO_SHORT', ok: false, message: `${name} short for ${info.games[game].name}\n`, lines: [], warnings: [], warningCount: 0, skipped: [] };
+      }
+      const sets = { ...blankSets(), found: [true, true, true, true, true] };
+      for (const slot of sets.slots) slot.objets = template ? [] : Array.from({ length: 20 }, () => ({ id: 0, qty: 0 }));
+      const details = { ...blankDetails(), etoiles: bytes[0] };
+      const warnings = bytes[0] > 9 ? [{ line: 0, text: `TEMPS: stars ${bytes[0]} as ${info.games[game].name}` }] : [];
+      return {
+        status: 'OK', ok: true, message: '', english: '', records: { sets, details }, sets: writeJson(sets), details: writeJson(details),
+        lines: warnings.map((w) => `${name}: warning: ${w.text}\n`), warnings, warningCount: warnings.length, skipped: [],
+      };
+    }),
+    // The texts of records; a title longer than 16 bytes is what the
+    // made-up texts cannot give: they keep 16.
+    textsOf: (game, records, template, name) => later('textsOf', [game, records, template, name], () => {
+      const given = structuredClone(records);
+      const differences = [];
+      const title = records.details.title;
+      if (title && title.length > 16 && title.subarray(16).some((b) => b !== 0)) {
+        given.details.title = new Uint8Array(title.length);
+        given.details.title.set(title.subarray(0, 16));
+        differences.push({ key: 'title', name: 'Title', slot: 0, position: 0, quest: shown(field('title'), title), text: shown(field('title'), given.details.title) });
+      }
+      const warnings = differences.map((d) => ({ line: 0, text: `TITLE: cut to 16 as ${info.games[game].name}` }));
+      return {
+        status: 'OK', ok: true, message: '', english: '', sets: writeJson(given.sets), details: writeJson(given.details), given, differences,
+        lines: warnings.map((w) => `${name}: warning: ${w.text}\n`), warnings, warningCount: warnings.length, skipped: [],
+      };
+    }),
     setValue: (records, key, slot, position, typed) => later('setValue', [records, key, slot, position, typed], () => {
       const f = field(key);
       const r = structuredClone(records);
@@ -85,14 +119,16 @@ export function fakeCore({ delay = 0 } = {}) {
         const t = new Uint8Array(32);
         t.set(b.subarray(0, 30));
         r.details[key] = t;
-        return { status: 'OK', ok: true, records: r, value: { typedBytes: b.length, keptBytes: Math.min(b.length, 30), splitsCharacter: false } };
+        return { status: 'OK', ok: true, records: r, value: { typedBytes: b.length, keptBytes: Math.min(b.length, 30), splitsCharacter: false, read: 'TEXT', typed } };
       }
-      const number = /^\s*-?\d+/.test(typed);
+      const number = /^\s*[-+]?\d+/.test(typed);
       const v = number ? parseInt(typed, 10) : 0;
+      const whole = /^\s*[-+]?\d+\s*$/.test(typed);
       if (f.source === 'details') r.details[key] = v;
       else if (f.shape === 'pairs') r.sets.slots[slot][key][position >> 1][position & 1 ? 'qty' : 'id'] = v;
       else r.sets.slots[slot][key][position] = v;
-      return { status: 'OK', ok: true, records: r, value: { number, whole: /^\s*-?\d+\s*$/.test(typed), value: v, stored: v & 0xffff } };
+      const read = whole ? 'NUMBER' : number ? 'NUMBER_THEN_TEXT' : 'NOT_A_NUMBER';
+      return { status: 'OK', ok: true, records: r, value: { number, whole, value: v, stored: v & 0xffff, read, typed } };
     }),
     getValue: (records, key, slot, position) => later('getValue', [records, key, slot, position], () => ({ status: 'OK', ok: true, value: shown(field(key), valueOf(records, key, slot, position)) })),
     formValues: (records) => later('formValues', [records], () => ({
