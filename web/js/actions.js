@@ -50,6 +50,11 @@ export function createActions({ core, state, view, storage, download, files = me
   const undo = createUndo();
   // Values typed whose edit has not yet been taken, by their place.
   const inFlight = new Map();
+  // What the player typed into each value, by its place, until the forms'
+  // values are read again after it was taken: a drawing of the forms in
+  // between shows the typed text (and, once taken, what the core read of
+  // it), never the value from before.
+  const typed = new Map();
 
   const keep = () => saveState(storage, state);
   const gameName = (g = state.game) => state.info.games[g].name;
@@ -113,6 +118,7 @@ export function createActions({ core, state, view, storage, download, files = me
     if (!v.ok) throw new Error(v.message || v.status);
     state.values = v;
     valuesStale = false;
+    for (const [place, entry] of typed) if (entry.value !== undefined) typed.delete(place);
   }
 
   // The file read back under every game, the chosen one first.
@@ -181,13 +187,14 @@ export function createActions({ core, state, view, storage, download, files = me
     }
   }
 
-  async function applyEdit({ key, slot, position, typed }) {
-    const r = await core.setValue(state.records, key, slot, position, typed);
+  async function applyEdit({ key, slot, position, typed: text }, entry = null) {
+    const r = await core.setValue(state.records, key, slot, position, text);
     if (!r.ok) throw new Error(r.message || r.status);
     state.records = r.records;
     valuesStale = true;
     const which = state.info.fields.find((f) => f.key === key).source;
     await textFromRecords(which);
+    if (entry) entry.value = r.value;
     return { which, value: r.value };
   }
 
@@ -253,8 +260,8 @@ export function createActions({ core, state, view, storage, download, files = me
 
   // A value typed into a form: what the core read of it comes back for
   // the field's note.
-  async function editValue(edit) {
-    const { which, value } = await applyEdit(edit);
+  async function editValue(edit, entry) {
+    const { which, value } = await applyEdit(edit, entry);
     keep();
     view.texts(which);
     return value;
@@ -569,11 +576,16 @@ export function createActions({ core, state, view, storage, download, files = me
     init: serial(init),
     setGame: serial(setGame),
     setSaveAs: serial(setSaveAs),
-    editValue: (key, slot, position, typed) => {
+    editValue: (key, slot, position, text) => {
       const place = `${key}/${slot}/${position}`;
-      const edit = { key, slot, position, typed };
+      const edit = { key, slot, position, typed: text };
+      const entry = { typed: text, value: undefined };
       inFlight.set(place, edit);
-      return serialEdit(edit).finally(() => {
+      typed.set(place, entry);
+      return serialEdit(edit, entry).catch((error) => {
+        if (typed.get(place) === entry) typed.delete(place);
+        throw error;
+      }).finally(() => {
         if (inFlight.get(place) === edit) inFlight.delete(place);
       });
     },
@@ -596,6 +608,12 @@ export function createActions({ core, state, view, storage, download, files = me
     saveNames: serial(saveNames),
     compareWith: serial(compareWith),
     keepNow,
+    // What a value's field shows: the player's typed text where the forms'
+    // values do not hold it yet, else `shown` (the values').
+    shownValue: (key, slot, position, shown) => {
+      const entry = typed.get(`${key}/${slot}/${position}`);
+      return entry ? { ...(entry.value || shown), text: entry.typed } : shown;
+    },
     undoNext: () => undo.next(),
     warnings: () => warningCounts(state),
   };

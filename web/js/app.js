@@ -16,6 +16,18 @@ import { expectedNote, warningCounts } from './warnings.js';
 
 const KINDS = { ok: 'ok', warn: 'warn', true: 'error' };
 
+// The page's own fields the player is typing into, by id, with how many of
+// their edits are not yet taken: nothing drawn writes over them meanwhile.
+const typing = new Map();
+function whileTyping(id, run) {
+  typing.set(id, (typing.get(id) || 0) + 1);
+  return run().finally(() => {
+    const n = typing.get(id) - 1;
+    if (n > 0) typing.set(id, n);
+    else typing.delete(id);
+  });
+}
+
 // The outcome of the last step, styled as it calls for, with the buttons
 // it offers.
 function note(text, kind = false, offers = []) {
@@ -58,7 +70,8 @@ function showTemplate(state, actions) {
   fileInfo(state, 'sets', 'setfile');
   fileInfo(state, 'details', 'detailsfile');
   $('game').value = String(state.game);
-  $('save-as').value = state.saveAs;
+  // A name the player is typing, not yet taken, stays as typed.
+  if (!typing.has('save-as')) setValueKeepingSelection($('save-as'), state.saveAs);
 }
 
 // The build bar: the file the build makes, from which template, and the
@@ -72,6 +85,21 @@ function showBar(state) {
   $('bar-summary').classList.toggle('warn-text', total > expected);
 }
 
+// A field's value set where the player may be in it: a selection of all
+// of it stays all of it, else the caret stays where it was.
+function setValueKeepingSelection(input, value) {
+  if (input.value === value) return;
+  if (document.activeElement !== input) {
+    input.value = value;
+    return;
+  }
+  const all = input.selectionStart === 0 && input.selectionEnd === input.value.length;
+  const [start, end] = [input.selectionStart, input.selectionEnd];
+  input.value = value;
+  if (all) input.setSelectionRange(0, value.length);
+  else input.setSelectionRange(Math.min(start, value.length), Math.min(end, value.length));
+}
+
 // The names file: its name, its text (unless the player is typing in it)
 // and its warnings, each leading to its line.
 function showNames(state) {
@@ -81,7 +109,7 @@ function showNames(state) {
     ? 'None yet: choose your names file, or name values with "Name this value" beside a field.'
     : `${n.name}: ${count === 1 ? '1 name' : `${count.toLocaleString('en')} names`}.`;
   const area = $('names-text');
-  if (document.activeElement !== area && area.value !== n.text) area.value = n.text;
+  if (document.activeElement !== area && !typing.has('names-text') && area.value !== n.text) area.value = n.text;
   const items = warnings.slice(0, 500).map((w) => el('li', {}, `${n.name}:${w.line}: warning: ${w.text}`));
   if (warnings.length > 500) items.push(el('li', {}, `and ${(warnings.length - 500).toLocaleString('en')} more`));
   $('names-warnings').replaceChildren(...(items.length ? items : [el('li', {}, 'None.')]));
@@ -214,19 +242,31 @@ export async function start() {
   }));
   // The names text, read once the player pauses.
   let namesTimer;
+  let namesWaiting = null;
   $('names-text').addEventListener('input', () => {
     clearTimeout(namesTimer);
+    if (namesWaiting === null) {
+      // Held as typing from the first key until the text is taken.
+      whileTyping('names-text', () => new Promise((resolve) => {
+        namesWaiting = resolve;
+      })).catch(() => {});
+    }
     namesTimer = setTimeout(() => {
       namesTimer = undefined;
-      actions.editNames($('names-text').value).catch(fail);
+      const done = namesWaiting;
+      namesWaiting = null;
+      actions.editNames($('names-text').value).catch(fail).finally(done);
     }, 150);
   });
   $('save-names').addEventListener('click', () => {
     clearTimeout(namesTimer);
-    actions.editNames($('names-text').value).then(() => actions.saveNames()).catch(fail);
+    namesTimer = undefined;
+    const done = namesWaiting || (() => {});
+    namesWaiting = null;
+    actions.editNames($('names-text').value).then(() => actions.saveNames()).catch(fail).finally(done);
   });
   $('game').addEventListener('change', () => actions.setGame(Number($('game').value)).catch(fail));
-  $('save-as').addEventListener('input', () => actions.setSaveAs($('save-as').value).then(() => showBar(state)).catch(fail));
+  $('save-as').addEventListener('input', () => whileTyping('save-as', () => actions.setSaveAs($('save-as').value)).then(() => showBar(state)).catch(fail));
   const build = async () => {
     const button = $('build');
     if (button.getAttribute('aria-busy') === 'true') return;
@@ -260,8 +300,26 @@ export async function start() {
   $('undo').addEventListener('click', () => actions.undo().catch(fail));
   // Leaving the page keeps what was typed a moment before.
   window.addEventListener('pagehide', () => actions.keepNow(texts.typed(), namesTimer !== undefined ? $('names-text').value : undefined));
+  // A name typed before the page could take it (the core starting, the
+  // kept work restored) is the player's: it wins over the kept one, which
+  // is offered.
+  const saveAs = $('save-as');
+  const early = typing.has('save-as') || saveAs.value !== saveAs.defaultValue;
+  const ready = actions.init();
+  if (early) {
+    whileTyping('save-as', async () => {
+      await ready;
+      const kept = state.saveAs;
+      await actions.setSaveAs(saveAs.value);
+      showBar(state);
+      if (kept !== saveAs.value && kept !== saveAs.defaultValue) {
+        note(`Save the quest as: ${saveAs.value}, as you typed it; your last visit had ${kept}.`, false,
+          [{ label: `Use ${kept}`, run: () => actions.setSaveAs(kept).then(() => { saveAs.value = kept; showBar(state); }, fail) }]);
+      }
+    }).catch(() => {});
+  }
   try {
-    await actions.init();
+    await ready;
     showNames(state);
     document.body.dataset.ready = 'true';
   } catch (error) {

@@ -3,7 +3,7 @@
 // game's limit, numbers with what the quest will store. A text whose bytes
 // are no UTF-8 keeps them until the player changes it.
 
-import { $, el } from './dom.js';
+import { $, el, focusIfStill } from './dom.js';
 import { kindOf } from './names.js';
 import { attachNames, wireEdits } from './names_ui.js';
 import { isCut, numberNote, textNote } from './notes.js';
@@ -13,7 +13,7 @@ const isText = (field) => field.rule === 'line' || field.rule === 'text';
 function detailField(state, actions, field, fail) {
   const id = `detail-${field.key}`;
   const noteId = `${id}-note`;
-  const shown = state.values.details[field.key];
+  const shown = actions.shownValue ? actions.shownValue(field.key, 0, 0, state.values.details[field.key]) : state.values.details[field.key];
   const attributes = { id, 'aria-describedby': noteId, spellcheck: 'false' };
   const input = field.rule === 'text'
     ? el('textarea', { ...attributes, rows: 5 })
@@ -30,7 +30,7 @@ function detailField(state, actions, field, fail) {
     label: field.name,
     value: () => last,
     choose: (typed) => send(typed),
-    nameNumber: (n, named) => actions.addName(kind, n, named).then(() => $(id)?.focus(), fail),
+    nameNumber: (n, named) => actions.addName(kind, n, named).then(() => focusIfStill(null, id), fail),
   }) : { nameNote: null, button: null };
   const show = (value) => {
     last = value;
@@ -45,8 +45,10 @@ function detailField(state, actions, field, fail) {
   };
   function send(typed) {
     committed = typed;
-    actions.editValue(field.key, 0, 0, typed).then(show, fail);
+    // The field drawn again meanwhile is the one whose note is told.
+    actions.editValue(field.key, 0, 0, typed).then((value) => ($(id)?.showValue || show)(value), fail);
   }
+  input.showValue = show;
   show(shown);
   wireEdits(input, names, field.rule, {
     send,

@@ -56,3 +56,12 @@ export function wireDrop(zone, input, onFile) {
     if (file) Promise.resolve(onFile(file)).finally(() => { input.value = ''; });
   });
 }
+
+// Focus moved to `toId` once a step is done, but only when the player has
+// not moved on meanwhile: the focus is still on `fromId` (drawn again with
+// the same id), or on nothing.
+export function focusIfStill(fromId, toId) {
+  const active = document.activeElement;
+  const still = !active || active === document.body || !active.isConnected || (fromId !== null && active.id === fromId);
+  if (still) document.getElementById(toId)?.focus();
+}

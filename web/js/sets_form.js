@@ -6,7 +6,7 @@
 // the pairs past the last written), the card shows the template's values,
 // marked, with a way to write zeros over them.
 
-import { $, el } from './dom.js';
+import { $, el, focusIfStill } from './dom.js';
 import { keepsTemplateItems, pairsKept } from './items.js';
 import { kindOf } from './names.js';
 import { attachNames, wireEdits } from './names_ui.js';
@@ -21,7 +21,8 @@ const hidden = (text) => el('span', { class: 'visually-hidden' }, text);
 // where the piece names the row), and its note, which the input names as
 // its description; the note's line names the value it is about. Where the
 // player has names for its kind, it is a combobox of them.
-function valueField(state, actions, field, slot, position, name, number, shown, fail) {
+function valueField(state, actions, field, slot, position, name, number, fromValues, fail) {
+  const shown = actions.shownValue ? actions.shownValue(field.key, slot, position, fromValues) : fromValues;
   const id = valueId(slot, field.key, position);
   const noteId = `${id}-note`;
   const input = el('input', { id, class: 'value', type: 'text', inputmode: 'numeric', value: shown.text, 'aria-describedby': noteId, spellcheck: 'false', autocomplete: 'off' });
@@ -38,7 +39,7 @@ function valueField(state, actions, field, slot, position, name, number, shown, 
     label: `${name} ${number}`,
     value: () => last,
     choose: (typed) => send(typed),
-    nameNumber: (n, named) => actions.addName(kind, n, named).then(() => $(id)?.focus(), fail),
+    nameNumber: (n, named) => actions.addName(kind, n, named).then(() => focusIfStill(null, id), fail),
   }) : { nameNote: null, button: null };
   const show = (value) => {
     last = value;
@@ -49,8 +50,10 @@ function valueField(state, actions, field, slot, position, name, number, shown, 
   };
   function send(typed) {
     committed = typed;
-    actions.editValue(field.key, slot, position, typed).then(show, fail);
+    // The field drawn again meanwhile is the one whose note is told.
+    actions.editValue(field.key, slot, position, typed).then((value) => ($(id)?.showValue || show)(value), fail);
   }
+  input.showValue = show;
   show(shown);
   wireEdits(input, names, field.rule, {
     send,
@@ -111,7 +114,7 @@ function renderItems(state, actions, field, slot, values, fail) {
         title: `Remove item ${pair + 1}`,
         onclick: () => actions.removeItem(slot, pair).then(() => {
           // The item now in its place, else Add.
-          ($(removeId(slot, pair)) || $(addId(slot)))?.focus();
+          focusIfStill(removeId(slot, pair), $(removeId(slot, pair)) ? removeId(slot, pair) : addId(slot));
         }, fail),
       }, '✕');
       list.append(el('li', {},
@@ -125,14 +128,14 @@ function renderItems(state, actions, field, slot, values, fail) {
     type: 'button',
     id: addId(slot),
     disabled: values.length >= info.maxItems,
-    onclick: () => actions.addItem(slot).then(() => $(valueId(slot, field.key, 2 * values.length))?.focus(), fail),
+    onclick: () => actions.addItem(slot).then(() => focusIfStill(addId(slot), valueId(slot, field.key, 2 * values.length)), fail),
   }, 'Add an item'));
   const template = state.templateRecords ? state.templateRecords.sets.slots[slot][field.key] : null;
   if (!state.template || keepsTemplateItems(items, template)) {
     buttons.append(el('button', {
       type: 'button',
       id: `zero-items-${slot}`,
-      onclick: () => actions.zeroItems(slot).then(() => $(addId(slot))?.focus(), fail),
+      onclick: () => actions.zeroItems(slot).then(() => focusIfStill(`zero-items-${slot}`, addId(slot)), fail),
     }, `Zero the template's items in Set ${slot + 1}`));
   }
   box.append(...keptPairs(state, field, slot, items), buttons);
@@ -168,7 +171,7 @@ function templateSummary(state, actions, slot, fail) {
   parts.push(el('button', {
     type: 'button',
     id: `zero-slot-${slot}`,
-    onclick: () => actions.zeroSlot(slot).then(() => $(`used-${slot}`)?.focus(), fail),
+    onclick: () => actions.zeroSlot(slot).then(() => focusIfStill(`zero-slot-${slot}`, `used-${slot}`), fail),
   }, `Write zeros in Set ${slot + 1}`));
   return el('div', { class: 'template-values' }, ...parts);
 }
@@ -197,7 +200,7 @@ function renderSlot(state, actions, slot, fail) {
     type: 'checkbox',
     id: usedId,
     checked: found,
-    onchange: (e) => actions.setFound(slot, e.target.checked).then(() => $(usedId)?.focus(), fail),
+    onchange: (e) => actions.setFound(slot, e.target.checked).then(() => focusIfStill(usedId, usedId), fail),
   });
   // The set named once: its check box in its legend; the group keeps the
   // name "Set N".
