@@ -29,6 +29,7 @@ function detailField(state, actions, field, fail) {
     rule: field.rule,
     label: field.name,
     value: () => last,
+    ready: () => pending,
     choose: (typed) => send(typed),
     nameNumber: (n, named) => actions.addName(kind, n, named).then(() => focusIfStill(null, id), fail),
   }) : { nameNote: null, button: null };
@@ -43,10 +44,11 @@ function detailField(state, actions, field, fail) {
       names.describe?.();
     }
   };
+  let pending = null;
   function send(typed) {
     committed = typed;
     // The field drawn again meanwhile is the one whose note is told.
-    actions.editValue(field.key, 0, 0, typed).then((value) => ($(id)?.showValue || show)(value), fail);
+    pending = actions.editValue(field.key, 0, 0, typed).then((value) => ($(id)?.showValue || show)(value), fail);
   }
   input.showValue = show;
   show(shown);

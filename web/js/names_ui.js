@@ -20,7 +20,7 @@ function theListbox() {
 }
 
 // `ctx`: {names (the state's), kind, rule, value() (the last value the core
-// read), choose(text), nameNumber(number, name), describedBy, label}.
+// read), ready() (a promise of the edit in flight, if any), choose(text), nameNumber(number, name), describedBy, label}.
 // Returns {nameNote, button} to place beside the input (either may be null).
 export function attachNames(input, cell, ctx) {
   const { names, kind } = ctx;
@@ -44,10 +44,16 @@ export function attachNames(input, cell, ctx) {
   if (has) input.setAttribute('aria-describedby', `${input.getAttribute('aria-describedby')} ${nameId}`.trim());
 
   // Name this value: a text field in place of the button.
+  // Out of the Tab order: the field's own Alt+N opens it, and it shows
+  // while the field is in use.
   button = el('button', {
     type: 'button',
     class: 'name-this',
-    onclick: () => {
+    tabindex: '-1',
+    'aria-keyshortcuts': 'Alt+N',
+    // The number named is the one the core read of what was typed last.
+    onclick: () => Promise.resolve(ctx.ready?.()).then(() => {
+      if (!button.isConnected) return;
       const v = ctx.value();
       const number = v && v.number ? v.stored : 0;
       const field = el('input', { type: 'text', class: 'name-field', 'aria-label': `Name for ${ctx.label} (${shownNumber(number)})` });
@@ -65,8 +71,14 @@ export function attachNames(input, cell, ctx) {
       });
       button.replaceWith(field);
       field.focus();
-    },
-  }, 'Name this value');
+    }),
+  }, 'Name this value', el('span', { class: 'key', 'aria-hidden': 'true' }, ' Alt+N'));
+  input.addEventListener('keydown', (e) => {
+    if (e.altKey && !e.ctrlKey && !e.metaKey && (e.code === 'KeyN' || e.key.toLowerCase() === 'n') && button.isConnected && !button.hidden) {
+      e.preventDefault();
+      button.click();
+    }
+  });
   describe();
   if (!has) return { nameNote, button, describe };
 

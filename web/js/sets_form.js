@@ -38,6 +38,7 @@ function valueField(state, actions, field, slot, position, name, number, fromVal
     rule: field.rule,
     label: `${name} ${number}`,
     value: () => last,
+    ready: () => pending,
     choose: (typed) => send(typed),
     nameNumber: (n, named) => actions.addName(kind, n, named).then(() => focusIfStill(null, id), fail),
   }) : { nameNote: null, button: null };
@@ -48,10 +49,11 @@ function valueField(state, actions, field, slot, position, name, number, fromVal
     input.classList.toggle('invalid', !value.number);
     names.describe?.();
   };
+  let pending = null;
   function send(typed) {
     committed = typed;
     // The field drawn again meanwhile is the one whose note is told.
-    actions.editValue(field.key, slot, position, typed).then((value) => ($(id)?.showValue || show)(value), fail);
+    pending = actions.editValue(field.key, slot, position, typed).then((value) => ($(id)?.showValue || show)(value), fail);
   }
   input.showValue = show;
   show(shown);
