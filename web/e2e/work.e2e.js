@@ -193,7 +193,18 @@ test('Clear all work and a file that replaces the forms can be undone', async ({
   await page.getByRole('button', { name: 'Undo', exact: true }).click();
   await expect(slot(page, 2).getByLabel('Chest 1', { exact: true })).toHaveValue('5');
   await expect(page.getByLabel('Set 1 is used')).not.toBeChecked();
-  await expect(page.getByRole('button', { name: 'Undo', exact: true })).toBeDisabled();
+  // Then each change typed or ticked before, the newest first.
+  const undo = page.getByRole('button', { name: 'Undo', exact: true });
+  await expect(undo).toHaveAccessibleDescription('Takes back Chest 1 in Set 2 typed as "5".');
+  await undo.click();
+  await expect(slot(page, 2).getByLabel('Chest 1', { exact: true })).toHaveValue('0');
+  await expect(undo).toHaveAccessibleDescription('Takes back Set 2 used.');
+  await undo.click();
+  await expect(page.getByLabel('Set 2 is used')).not.toBeChecked();
+  await expect(page.getByLabel('Title', { exact: true })).toHaveValue('Mine');
+  await undo.click();
+  await expect(page.getByLabel('Title', { exact: true })).toHaveValue('');
+  await expect(undo).toBeDisabled();
 });
 
 test('work typed just before a reload is kept, and the template too: a reload builds at once', async ({ page }) => {

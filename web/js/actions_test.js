@@ -2,7 +2,8 @@
 // which order, and what the page then holds and shows.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createActions, validQuestName } from './actions.js';
+import { createActions } from './actions.js';
+import { validQuestName } from './actions_quest.js';
 import { decodeUtf8, encodeUtf8 } from './bytes.js';
 import { fakeCore } from './fake_core.js';
 import { memoryFileStore } from './kept_files.js';
@@ -269,6 +270,11 @@ test('Clear all work and a chosen file are taken back by Undo, the newest first'
   await actions.undo();
   assert.equal(state.records.sets.found[2], false);
   assert.equal(state.texts.sets.name, 'sets.txt');
+  // The value typed before them is a step of its own.
+  assert.equal(state.records.details.etoiles, 4);
+  assert.equal(last('undo'), 'Stars typed as "4"');
+  await actions.undo();
+  assert.equal(state.records.details.etoiles, 0);
   assert.equal(last('undo'), '');
 });
 

@@ -146,7 +146,17 @@ function showDifferences(state) {
 
 // Draws again with the focus, and the selection in a text, where they
 // were: every field keeps its id from one drawing to the next.
+let drawing = false;
 function keepingFocus(draw) {
+  drawing = true;
+  try {
+    keepFocusWhile(draw);
+  } finally {
+    drawing = false;
+  }
+}
+
+function keepFocusWhile(draw) {
   const active = document.activeElement;
   const id = active && active.id;
   const range = active && typeof active.selectionStart === 'number' ? [active.selectionStart, active.selectionEnd] : null;
@@ -199,10 +209,26 @@ export async function start() {
     // The names' text view follows the forms, a frame later.
     names: () => requestAnimationFrame(() => setTimeout(() => showNames(state))),
     differences: () => showDifferences(state),
-    undo: (what) => {
+    undo: (what, again = '') => {
       $('undo').disabled = what === '';
       $('undo-what').textContent = what ? `Takes back ${what}.` : '';
       $('undo').title = what ? `Take back ${what}` : 'Nothing to take back';
+      $('redo').disabled = again === '';
+      $('redo-what').textContent = again ? `Does again ${again}.` : '';
+      $('redo').title = again ? `Do again ${again}` : 'Nothing to do again';
+    },
+    // The steps, the newest first; those taken back, which Redo does
+    // again, above them, marked.
+    history: ({ back, again }) => {
+      const items = [...again.slice().reverse().map((what) => el('li', { class: 'undone' }, `${what} (taken back)`)),
+        ...back.map((what) => el('li', {}, what))];
+      $('history-list').replaceChildren(...(items.length ? items : [el('li', {}, 'No changes yet.')]));
+    },
+    // Undo and Redo said to a screen reader, even when the same twice.
+    said: (text) => {
+      const said = $('history-said');
+      said.textContent = '';
+      setTimeout(() => { said.textContent = text; }, 50);
     },
   };
   const files = openFileStore(globalThis.indexedDB || null);
@@ -298,6 +324,36 @@ export async function start() {
   });
   $('clear').addEventListener('click', () => actions.clear().catch(fail));
   $('undo').addEventListener('click', () => actions.undo().catch(fail));
+  $('redo').addEventListener('click', () => actions.redo().catch(fail));
+  // Ctrl+Z takes back the newest step, wherever the focus is (the typing
+  // in a field is a step of the page's history too); Ctrl+Shift+Z and
+  // Ctrl+Y do it again.
+  document.addEventListener('keydown', (e) => {
+    if (!(e.ctrlKey || e.metaKey) || e.altKey) return;
+    const key = e.key.toLowerCase();
+    if (key === 'z' || key === 'y') {
+      e.preventDefault();
+      texts.flush();
+      const redo = key === 'y' ? !e.shiftKey : e.shiftKey;
+      (redo ? actions.redo() : actions.undo()).catch(fail);
+    }
+  });
+  // A field left ends its stretch of typing: what is typed next is a
+  // step of its own.
+  document.addEventListener('focusout', (e) => {
+    const t = e.target;
+    if (drawing) return;
+    if (!(t instanceof HTMLInputElement || t instanceof HTMLTextAreaElement) || t.type === 'file') return;
+    if (t.id === 'sets-text' || t.id === 'details-text') texts.flush();
+    if (t.id === 'names-text' && namesTimer !== undefined) {
+      clearTimeout(namesTimer);
+      namesTimer = undefined;
+      const done = namesWaiting || (() => {});
+      namesWaiting = null;
+      actions.editNames(t.value).catch(fail).finally(done);
+    }
+    actions.endTyping().catch(fail);
+  });
   // Leaving the page keeps what was typed a moment before.
   window.addEventListener('pagehide', () => actions.keepNow(texts.typed(), namesTimer !== undefined ? $('names-text').value : undefined));
   // A name typed before the page could take it (the core starting, the

@@ -17,7 +17,8 @@ function request(r) {
 }
 
 // `idb`: the browser's indexedDB, or a stand-in of its shape; null keeps
-// nothing. {get(key), put(key, file), remove(key)}: promises that never
+// nothing. {get(key), put(key, file), remove(key), getData(key),
+// putData(key, data)}: promises that never
 // reject; get gives null when nothing is kept; put gives whether it was.
 export function openFileStore(idb) {
   let db = null;
@@ -64,6 +65,10 @@ export function openFileStore(idb) {
     async remove(key) {
       await run('readwrite', (s) => s.delete(key));
     },
+    // Other data kept the same way (the history): given back as it was
+    // put, or null; the caller checks its shape.
+    getData: async (key) => (await run('readonly', (s) => s.get(key))) ?? null,
+    putData: async (key, data) => (await run('readwrite', (s) => s.put(data, key))) !== null,
   };
 }
 
@@ -84,6 +89,11 @@ export function memoryFileStore() {
     },
     remove: async (key) => {
       files.delete(key);
+    },
+    getData: async (key) => (files.has(key) ? structuredClone(files.get(key)) : null),
+    putData: async (key, data) => {
+      files.set(key, structuredClone(data));
+      return true;
     },
   };
 }

@@ -1,0 +1,244 @@
+// The quest: the game and the template chosen, a quest file opened (its
+// values in the forms, itself the template), the name it is saved as,
+// the build, and another quest compared with the one in the forms.
+
+import { differences } from './differences.js';
+import { fits, gameFor, sizeText } from './game_check.js';
+import { DEFAULTS } from './state.js';
+import { warningCounts } from './warnings.js';
+
+// A quest file's name a download can take: no folder in it.
+export function validQuestName(name) {
+  return name !== '' && name !== '.' && name !== '..' && !/[\\/]/.test(name);
+}
+
+const plural = (n, what) => (n === 1 ? `1 ${what}` : `${n.toLocaleString('en')} ${what}s`);
+
+export function questActions(w) {
+  const { core, state, view } = w;
+
+  function templateOffers() {
+    if (state.templateGame < 0) return [];
+    const g = state.templateGame;
+    return [{ label: `Use ${w.gameName(g)}`, run: () => w.api.setGame(g) }];
+  }
+
+  // What reading a quest said, then where its texts cannot hold a value
+  // as the quest has it (the quest built from the forms still can): the
+  // same whether it is opened or read again under another game.
+  const questSaid = (r) => [...r.lines, ...['sets', 'details'].flatMap((x) => state.texts[x].written.lines)].join('');
+
+  async function setGame(game) {
+    const t = state.template;
+    if (t && t.quest && game !== state.game) {
+      // A quest opened is read again, so that its values stay at its own
+      // places: a value read under one game is never written at another's.
+      const r = await core.decode(game, t.bytes, t.name);
+      if (!r.ok) {
+        view.template();
+        view.transcript(r.message, r.english);
+        view.note(`${t.name} cannot be read as a quest of ${w.gameName(game)}: the Game stays ${w.gameName()}.`, true);
+        return;
+      }
+      w.step(`the change of Game to ${w.gameName(game)}`);
+      state.game = game;
+      await w.takeQuestRecords(r);
+      w.showAll();
+      view.transcript(questSaid(r), r.english);
+      view.note(`Read ${t.name} again as a quest of ${w.gameName()}, so that its values stay at their places. Undo takes this back.` +
+        `${state.templateNote ? ` ${state.templateNote}` : ''}`, state.templateNote || r.warningCount ? 'warn' : false);
+      return;
+    }
+    if (game !== state.game) w.step(`the change of Game to ${w.gameName(game)}`);
+    state.game = game;
+    w.keep();
+    await w.checkTemplate();
+    await w.refreshValues();
+    view.forms('details');
+    view.template();
+    if (state.templateNote) view.note(state.templateNote, 'warn', templateOffers());
+  }
+
+  function setSaveAs(name) {
+    if (name !== state.saveAs) w.step(`the quest's name typed as "${name}"`, 'save-as');
+    state.saveAs = name;
+    w.keep();
+  }
+
+  async function chooseTemplate(file) {
+    w.step(`Template ${file.name}`);
+    state.template = { name: file.name, bytes: file.bytes, quest: false };
+    state.templateName = file.name;
+    state.templateSize = file.bytes.length;
+    await w.keepTemplate();
+    w.keep();
+    await w.checkTemplate();
+    view.template();
+    if (state.templateNote) view.note(`Template: ${file.name}. ${state.templateNote}`, 'warn', templateOffers());
+    else view.note(`Template: ${file.name}.`);
+  }
+
+  // A quest file read back fills the forms, and becomes the template, so
+  // that building it again without a change gives its bytes. It is read
+  // under the chosen game when it fits it; when it fits another game, the
+  // page asks which (`game` given: under that one).
+  async function openQuest(file, game) {
+    let r;
+    if (game === undefined) {
+      const results = await w.decodeAll(file);
+      const g = gameFor(state.game, results);
+      r = results[state.game];
+      if (g !== state.game) {
+        view.transcript(r.ok ? r.lines.join('') : r.message, r.english);
+        const offers = [{ label: `Open as ${w.gameName(g)}`, run: () => w.api.openQuest(file, g) }];
+        if (r.ok) offers.push({ label: `Open as ${w.gameName()} anyway`, run: () => w.api.openQuest(file, state.game) });
+        view.note(`${file.name} looks like a quest of ${w.gameName(g)}, not of ${w.gameName()} (${otherGame(file, r)}). Open it as which?`, 'warn', offers);
+        return;
+      }
+    } else {
+      r = await core.decode(game, file.bytes, file.name);
+    }
+    if (!r.ok) {
+      view.transcript(r.message, r.english);
+      view.note(`${file.name} cannot be opened as a quest file of ${w.gameName(game ?? state.game)}.`, true);
+      return;
+    }
+    w.step(`Quest file ${file.name}`);
+    if (game !== undefined) state.game = game;
+    state.template = { name: file.name, bytes: file.bytes, quest: true };
+    state.templateName = file.name;
+    state.templateSize = file.bytes.length;
+    state.saveAs = file.name;
+    await w.takeQuestRecords(r);
+    await w.keepTemplate();
+    w.showAll();
+    view.transcript(questSaid(r), r.english);
+    view.note(`Opened ${file.name} as a quest of ${w.gameName()}; it is the template now.${state.templateNote ? ` ${state.templateNote}` : ''}`,
+      state.templateNote ? 'warn' : false);
+  }
+
+  // Why a file is not taken as a quest of the chosen game, in words.
+  const otherGame = (file, r) => (r.ok
+    ? `reading it as one gives ${r.warningCount === 1 ? 'a warning' : `${r.warningCount} warnings`}`
+    : `it has ${sizeText(file.bytes.length)}, a quest of ${w.gameName()} at least ${sizeText(state.info.games[state.game].questSize)}`);
+
+  // What zelvik prints and makes for these texts: its banner, the lines of
+  // reading the set file and the details file, and its last message.
+  async function build() {
+    const game = state.game;
+    const name = state.saveAs.trim() || DEFAULTS.saveAs;
+    let out = state.info.games[game].banner;
+    const fail = async (status, note) => {
+      const m = await core.message(status, game, name, 0);
+      out += m.message;
+      view.transcript(out, m.english);
+      view.note(note, true);
+      return null;
+    };
+    if (!state.template) {
+      const why = state.notKept.template || state.tooLarge.template
+        ? `${state.notKept.template || state.tooLarge.template} was too large to keep: choose it again`
+        : 'Choose the template first: one of your own quest files of this game';
+      return fail('NO_TEMPLATE', `${why}.`);
+    }
+    if (!validQuestName(name)) return fail('CANNOT_CREATE', 'The quest file\'s name cannot be . or .. or hold / or \\.');
+    for (const which of ['sets', 'details']) {
+      const read = state.texts[which].read;
+      out += read.lines.join('');
+      if (!read.ok) {
+        out += read.message;
+        view.transcript(out, read.english);
+        view.note('The quest was not built.', true);
+        return null;
+      }
+    }
+    const r = await core.build(game, state.template.bytes, state.records, name);
+    out += r.message;
+    view.transcript(out, r.english);
+    if (!r.ok) {
+      view.note('The quest was not built.', true);
+      return null;
+    }
+    download(r.quest, name);
+    const { total, expected } = warningCounts(state);
+    // The page's own warning of the template comes after zelvik's.
+    const template = state.templateNote ? ` ${state.templateNote}` : '';
+    if (total === 0) {
+      view.note(`Built ${name}, ${sizeText(r.quest.length)}.`, 'ok');
+    } else if (total === expected) {
+      view.note(`Built ${name}, ${sizeText(r.quest.length)}, with ${plural(total, 'expected warning')} (see Messages).`, 'ok');
+    } else {
+      view.note(`Built ${name}, ${sizeText(r.quest.length)}, with ${plural(total, 'warning')}${expected ? ` (${expected} expected)` : ''}: ` +
+        `see Messages.${template}`, 'warn');
+    }
+    return r.quest;
+  }
+  const download = (bytes, name) => w.download(bytes, name, 'application/octet-stream');
+
+  // The player's name of a value as the forms write it; '' when none.
+  const nameOf = (key, position, text) => w.nameOf(key, position, text);
+
+  // The values of the quest the forms make: built over the template and
+  // read back, so that what the quest keeps of the template is there too;
+  // without a template, the values the forms write.
+  async function questValues() {
+    const written = async () => {
+      const v = await core.formValues(state.records);
+      if (!v.ok) throw new Error(v.message || v.status);
+      return { values: v, all: false };
+    };
+    if (!state.template) return written();
+    const built = await core.build(state.game, state.template.bytes, state.records, state.saveAs || DEFAULTS.saveAs);
+    if (!built.ok) return written();
+    const r = await core.decode(state.game, built.quest, state.saveAs);
+    if (!r.ok) return written();
+    const v = await core.formValues({ sets: r.sets, details: r.details });
+    return v.ok ? { values: v, all: true } : written();
+  }
+
+  async function compareAgain() {
+    const c = state.compare;
+    if (!c || !c.values) return;
+    const mine = await questValues();
+    const found = state.records.sets.found;
+    c.rows = differences(state.info.fields, mine.values, c.values, { slots: (s) => mine.all || found[s], nameOf });
+    c.all = mine.all;
+    view.differences?.();
+  }
+
+  // Another quest, read as opening it would read it: under the chosen game
+  // when it fits it; when it fits another game, the page asks which
+  // (`game` given: under that one).
+  async function compareWith(file, game) {
+    let r;
+    if (game === undefined) {
+      const results = await w.decodeAll(file);
+      const g = gameFor(state.game, results);
+      r = results[state.game];
+      if (g !== state.game && fits(results[g])) {
+        const offers = [{ label: `Compare as ${w.gameName(g)}`, run: () => w.api.compareWith(file, g) }];
+        if (r.ok) offers.push({ label: `Compare as ${w.gameName()} anyway`, run: () => w.api.compareWith(file, state.game) });
+        view.note(`${file.name} looks like a quest of ${w.gameName(g)}, not of ${w.gameName()} (${otherGame(file, r)}). Compare it as which?`, 'warn', offers);
+        return;
+      }
+    } else {
+      r = await core.decode(game, file.bytes, file.name);
+    }
+    const under = game ?? state.game;
+    if (!r.ok) {
+      state.compare = { name: file.name, values: null, rows: [], message: r.message.trim() };
+      view.differences?.();
+      view.note(`${file.name} cannot be read as a quest of ${w.gameName(under)}.`, true);
+      return;
+    }
+    const v = await core.formValues({ sets: r.sets, details: r.details });
+    if (!v.ok) throw new Error(v.message || v.status);
+    state.compare = { name: file.name, values: v, rows: [], message: '' };
+    await compareAgain();
+    const n = state.compare.rows.length;
+    view.note(`Compared with ${file.name}${under !== state.game ? ` as a quest of ${w.gameName(under)}` : ''}: ` +
+      `${n === 0 ? 'no differences' : n === 1 ? '1 difference' : `${n} differences`}.`);
+  }
+
+  return { setGame, setSaveAs, chooseTemplate, openQuest, build, compareWith, compareAgain, templateOffers };
+}
