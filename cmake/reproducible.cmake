@@ -50,4 +50,13 @@ if(GNU_LIKE)
 endif()
 if(MINGW)
   add_link_options(-Wl,--no-insert-timestamp)
+  # The strip of the programs that go into a package (CPACK_STRIP_FILES)
+  # would write a link time again, SOURCE_DATE_EPOCH's or its own: with
+  # SOURCE_DATE_EPOCH 0 it writes none.
+  if(CMAKE_STRIP AND NOT CMAKE_STRIP MATCHES "strip-pe$")
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/strip-pe CONTENT "#!/bin/sh\nSOURCE_DATE_EPOCH=0 exec '${CMAKE_STRIP}' \"$@\"\n")
+    file(CHMOD ${CMAKE_BINARY_DIR}/strip-pe PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+         WORLD_READ WORLD_EXECUTE)
+    set(CMAKE_STRIP ${CMAKE_BINARY_DIR}/strip-pe)
+  endif()
 endif()

@@ -237,6 +237,11 @@ for page in zelvik zelvik-dump; do
     failed=1
   }
 done
+# The size the README gives.
+[ "$(stat -c %s "$root/usr/share/zelvik/zelvik-editor.html")" -lt $((400 * 1024)) ] || {
+  echo "the editor page is not under 400 KiB"
+  failed=1
+}
 [ -f "$root/usr/share/doc/zelvik/docs/formats.md" ] || { echo "no formats.md where the man pages say"; failed=1; }
 check_links "$root/usr/share/doc/zelvik"
 zcat "$root/usr/share/doc/zelvik/changelog.gz" > "$scratch/changelog"
