@@ -201,7 +201,10 @@ function findNamed(scope, role, name, nameFlags, labelled) {
   return found;
 }
 
+// A scope is a page, an element, or a function giving one, asked again at
+// each try (an element that the page makes anew is found again).
 async function named(scope, role, name, labelled = false) {
+  if (typeof scope === 'function') scope = await scope();
   const page = scope.frame ? scope.frame.page() : scope;
   const [source, flags] = name instanceof RegExp ? [name.source, name.flags] : [name, null];
   const list = await page.evaluateHandle(findNamed, scope.frame ? scope : null, role, source, flags, labelled);
@@ -255,6 +258,13 @@ export async function selectOption(scope, name, optionText) {
   const optionValue = await field.evaluate((e, t) => [...e.options].find((o) => o.textContent === t)?.value, optionText);
   assert.notEqual(optionValue, undefined, `${name} has no option ${optionText}`);
   await field.select(optionValue);
+}
+
+// A checkbox named `name` clicked until it is `checked`.
+export async function check(scope, name, checked = true) {
+  const box = await byLabel(scope, name);
+  if ((await box.evaluate((e) => e.checked)) !== checked) await box.click();
+  await until(async () => (await byLabel(scope, name)).evaluate((e) => e.checked), checked, `${name} ${checked ? 'checked' : 'not checked'}`);
 }
 
 export async function click(scope, role, name) {
