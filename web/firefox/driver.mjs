@@ -8,9 +8,9 @@
 // test's close fails on any. The synthetic templates and the native zelvik
 // to compare with are the Chromium tests' own (../e2e/helpers.js).
 import puppeteer from 'puppeteer-core';
-import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, unlinkSync, writeFileSync, mkdirSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before } from 'node:test';
 import assert from 'node:assert/strict';
@@ -27,7 +27,7 @@ export async function launch({ browser = 'firefox', dark = false } = {}) {
   const scratch = mkdtempSync(join(tmpdir(), `zelvik-${browser}-`));
   const downloads = join(scratch, 'downloads');
   mkdirSync(downloads);
-  const env = { ...process.env, HOME: scratch, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' };
+  const env = { ...process.env, HOME: scratch, TMPDIR: scratch, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' };
   const b = browser === 'firefox'
     ? await puppeteer.launch({
       browser: 'firefox', executablePath: firefox, headless: true, env,
@@ -36,7 +36,6 @@ export async function launch({ browser = 'firefox', dark = false } = {}) {
         'browser.download.folderList': 2,
         'browser.download.useDownloadDir': true,
         'browser.download.always_ask_before_handling_new_types': false,
-        'browser.download.start_downloads_in_tmp_dir': false,
         'browser.download.alwaysOpenPanel': false,
         // 0 dark, 1 light: what the page's prefers-color-scheme sees.
         'layout.css.prefers-color-scheme.content-override': dark ? 0 : 1,
@@ -47,7 +46,7 @@ export async function launch({ browser = 'firefox', dark = false } = {}) {
       args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     });
   return {
-    browser: b, downloads,
+    name: browser, browser: b, downloads,
     // Chromium is told per context where to save.
     contextOptions: browser === 'firefox' ? {} : { downloadBehavior: { policy: 'allow', downloadPath: downloads } },
     close: async () => {
@@ -93,15 +92,27 @@ export async function openEditor(run, folder) {
   page.on('request', (r) => {
     if (!allowed(r.url(), url)) seen.requests.push(r.url().slice(0, 120));
   });
+  // Firefox says when a download ends and where it saved it (WebDriver
+  // BiDi's browsingContext.downloadEnd, which puppeteer-core does not wrap:
+  // asked for on its session). Before that, the file is a placeholder.
+  const ended = [];
+  if (run.name === 'firefox') {
+    const context = page.mainFrame().browsingContext;
+    await context.subscribe(['browsingContext.downloadEnd']);
+    context.userContext.browser.session.on('browsingContext.downloadEnd', (e) => {
+      if (e.context === context.id) ended.push(e);
+    });
+  }
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(url);
   await page.waitForSelector('body[data-ready=true]');
   const editorPage = {
-    page, url, seen, downloads: run.downloads,
+    page, url, seen, downloads: run.downloads, uploads: [], ended, firefox: run.name === 'firefox',
     // Fails on any console message, page error or request past the page,
     // then closes the context.
     close: async () => {
       await context.close();
+      for (const dir of editorPage.uploads) rmSync(dir, { recursive: true, force: true });
       assert.deepEqual({ console: seen.console, errors: seen.errors, requests: seen.requests }, { console: [], errors: [], requests: [] });
     },
   };
@@ -274,34 +285,31 @@ export async function click(scope, role, name) {
 // A file of these bytes chosen in the picker named `label`.
 export async function choose(ed, label, name, bytes) {
   const dir = mkdtempSync(join(tmpdir(), 'zelvik-upload-'));
+  ed.uploads.push(dir);
   writeFileSync(join(dir, name), bytes);
   await (await byLabel(ed.page, label)).uploadFile(join(dir, name));
-  return dir;
 }
 
-// The file the page downloads while `action` runs, as Firefox saves it:
-// its name and bytes (and it is taken away, so that the next one of the
-// same name keeps its name).
+// The file the page downloads while `action` runs, as the browser saves
+// it: its name and bytes (and it is taken away, so that the next one of
+// the same name keeps its name). Firefox says where it saved it; Chromium
+// saves under a temporary name and gives the file its name once complete.
 export async function download(ed, action) {
   const before = new Set(readdirSync(ed.downloads));
+  const count = ed.ended.length;
   await action();
-  const name = await until(() => {
-    const now = readdirSync(ed.downloads);
-    if (now.some((n) => n.endsWith('.part'))) return null;
-    return now.find((n) => !before.has(n)) ?? null;
-  }, (n) => n !== null, 'a download');
-  const path = join(ed.downloads, name);
-  // Complete once its size stays.
-  let size = -1;
-  await until(() => {
-    const s = statSync(path).size;
-    const same = s === size;
-    size = s;
-    return same;
-  }, true, `${name} complete`);
+  let path;
+  if (ed.firefox) {
+    const end = await until(() => ed.ended[count] ?? null, (e) => e !== null, 'the download\'s end');
+    assert.equal(end.status, 'complete');
+    path = end.filepath;
+  } else {
+    const name = await until(() => readdirSync(ed.downloads).find((n) => !before.has(n) && !n.endsWith('.crdownload')) ?? null, (n) => n !== null, 'a download');
+    path = join(ed.downloads, name);
+  }
   const bytes = readFileSync(path);
   unlinkSync(path);
-  return { name, bytes };
+  return { name: basename(path), bytes };
 }
 
 export const build = (ed) => download(ed, () => click(ed.page, 'button', 'Build'));
