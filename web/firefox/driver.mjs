@@ -252,14 +252,15 @@ export const text = (h) => h.evaluate((e) => e.textContent);
 export const description = (h) => h.evaluate((e) => (e.getAttribute('aria-describedby') || '').split(/\s+/).filter(Boolean)
   .map((id) => document.getElementById(id)?.textContent.trim() ?? '').join(' ').trim());
 
-// Typed as a player types it: the field's text selected and replaced.
+// Typed as a player types it: the field's text selected and typed over
+// (deleted, for an empty text).
 export async function fill(scope, name, typed) {
   const field = await byLabel(scope, name);
   await field.focus();
   await field.evaluate((e) => e.select());
   const page = field.frame.page();
-  await page.keyboard.press('Delete');
-  if (typed !== '') await page.keyboard.type(typed);
+  if (typed === '') await page.keyboard.press('Delete');
+  else await page.keyboard.type(typed);
   return field;
 }
 
