@@ -101,10 +101,11 @@ export function givenItsBytes(glue) {
 
 const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 
-function main(glueFile, outFile) {
-  const read = (name) => readFileSync(join(here, name), 'utf8');
+// The editor's one HTML file, around the core's emscripten module `glue`;
+// `read(name)` gives a file of the page (editor.html, editor.css, js/…).
+export function editorPage(glueSource, read = (name) => readFileSync(join(here, name), 'utf8')) {
   const readModule = (name) => read(`js/${name}.js`);
-  const glue = givenItsBytes(readFileSync(glueFile, 'utf8'));
+  const glue = givenItsBytes(glueSource);
   const worker = glue + bundle('worker', readModule);
   const app = bundle('app', readModule) + 'zelvikModules.app.start();\n';
   const style = read('editor.css');
@@ -120,12 +121,13 @@ function main(glueFile, outFile) {
     "base-uri 'none'",
     "form-action 'none'",
   ].join('; ');
-  const page = read('editor.html')
+  return read('editor.html')
     .replace('{{CSP}}', csp)
     .replace('{{STYLE}}', () => style)
     .replace('{{WORKER}}', () => worker)
     .replace('{{APP}}', () => app);
-  writeFileSync(outFile, page);
 }
 
-if (process.argv[1] === fileURLToPath(import.meta.url) && process.argv.length >= 4) main(process.argv[2], process.argv[3]);
+if (process.argv[1] === fileURLToPath(import.meta.url) && process.argv.length >= 4) {
+  writeFileSync(process.argv[3], editorPage(readFileSync(process.argv[2], 'utf8')));
+}

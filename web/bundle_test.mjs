@@ -6,7 +6,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import vm from 'node:vm';
-import { bundle, givenItsBytes, importsOf, moduleOrder } from './bundle.mjs';
+import { bundle, editorPage, givenItsBytes, importsOf, moduleOrder } from './bundle.mjs';
 
 const imp = (...names) => names.map((n) => `import { x } from './${n}.js';`).join('\n') + '\nexport const y = 1;';
 
@@ -53,31 +53,40 @@ test('the module is started with its WebAssembly as bytes, the address kept for 
   for (const glue of [glueOf(), glueOf('AGFz', 'AGFz')]) assert.throws(() => givenItsBytes(glue), /WebAssembly addresses, not one/);
 });
 
-// The core's worker of the built page, run as a browser runs a worker:
-// what it fetches or loads is recorded and refused, as the page's policy
-// refuses it.
-const editorFile = resolve(process.env.ZELVIK_EDITOR || join(dirname(fileURLToPath(import.meta.url)), '../build-web/zelvik-editor.html'));
+// The core's worker of the page, run as a browser runs a worker: what it
+// fetches or loads is recorded and refused, as the page's policy refuses
+// it. The page as this bundler makes it from the web build's module, and
+// the page file that build made.
+const here = dirname(fileURLToPath(import.meta.url));
+const glueFile = resolve(process.env.ZELVIK_CORE_JS || join(here, '../build-web/web/zelvik_core.js'));
+const editorFile = resolve(process.env.ZELVIK_EDITOR || join(here, '../build-web/zelvik-editor.html'));
+const pages = [['the page made now', glueFile, () => editorPage(readFileSync(glueFile, 'utf8'))], ['the page built', editorFile, () => readFileSync(editorFile, 'utf8')]];
 
-test('the page\'s core worker answers without a fetch or a load', { skip: existsSync(editorFile) ? false : `needs the web build: ${editorFile} missing` }, async () => {
-  const page = readFileSync(editorFile, 'utf8');
-  const worker = /<script type="text\/plain" id="zelvik-core-worker">([\s\S]*?)<\/script>/.exec(page)[1];
-  const asked = [];
-  class WorkerGlobalScope {}
-  const self = Object.assign(new WorkerGlobalScope(), { location: { href: 'blob:null/4f1d2c3e' } });
-  const answer = new Promise((done) => { self.postMessage = done; });
-  const scope = {
-    WorkerGlobalScope,
-    self,
-    importScripts: (...urls) => { asked.push(...urls); throw new Error('refused'); },
-    fetch: (url) => { asked.push(String(url).slice(0, 40)); return Promise.reject(new TypeError('refused by the policy')); },
-    XMLHttpRequest: class { open(method, url) { asked.push(String(url).slice(0, 40)); } send() { throw new Error('refused'); } },
-    atob, TextDecoder, TextEncoder, console, setTimeout, clearTimeout,
-  };
-  vm.runInNewContext(worker, scope);
-  self.onmessage({ data: { id: 7, op: 'info', args: [] } });
-  const { id, result, error } = await answer;
-  assert.equal(error, undefined);
-  assert.equal(id, 7);
-  assert.ok(Array.isArray(result.fields) && result.fields.length > 0);
-  assert.deepEqual(asked, []);
-});
+for (const [what, needs, make] of pages) {
+  test(`${what}: its core worker answers without a fetch or a load, under a policy that allows no connection`, { skip: existsSync(needs) ? false : `needs the web build: ${needs} missing` }, async () => {
+    const page = make();
+    const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(page)[1];
+    assert.match(policy, /^default-src 'none'; /);
+    assert.doesNotMatch(policy, /connect-src|\*/);
+    const worker = /<script type="text\/plain" id="zelvik-core-worker">([\s\S]*?)<\/script>/.exec(page)[1];
+    const asked = [];
+    class WorkerGlobalScope {}
+    const self = Object.assign(new WorkerGlobalScope(), { location: { href: 'blob:null/4f1d2c3e' } });
+    const answer = new Promise((done) => { self.postMessage = done; });
+    const scope = {
+      WorkerGlobalScope,
+      self,
+      importScripts: (...urls) => { asked.push(...urls); throw new Error('refused'); },
+      fetch: (url) => { asked.push(String(url).slice(0, 40)); return Promise.reject(new TypeError('refused by the policy')); },
+      XMLHttpRequest: class { open(method, url) { asked.push(String(url).slice(0, 40)); } send() { throw new Error('refused'); } },
+      atob, TextDecoder, TextEncoder, console, setTimeout, clearTimeout,
+    };
+    vm.runInNewContext(worker, scope);
+    self.onmessage({ data: { id: 7, op: 'info', args: [] } });
+    const { id, result, error } = await answer;
+    assert.equal(error, undefined);
+    assert.equal(id, 7);
+    assert.ok(Array.isArray(result.fields) && result.fields.length > 0);
+    assert.deepEqual(asked, []);
+  });
+}

@@ -1,8 +1,8 @@
-// The player's work in Firefox: Undo takes back what replaced the forms,
-// the work and the template are kept over a reload (in Firefox's own
-// storage), a file too large to keep says so and is not named after the
-// reload, and a large file is read in the core's worker. Every quest is
-// compared with the native zelvik.
+// The player's work in Firefox: Undo takes back what replaced the forms
+// and Redo does it again, the work and the template are kept over a
+// reload (in Firefox's own storage), a file too large to keep says so and
+// is not named after the reload, and a large file is read in the core's
+// worker. Every quest is compared with the native zelvik.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -15,7 +15,7 @@ const exampleSets = readFileSync(join(examples, 'sets.txt'));
 const fieldValue = async (scope, name) => value(await byLabel(scope, name));
 const checked = async (page, name) => (await byLabel(page, name)).evaluate((e) => e.checked);
 
-test('Clear all work and a set file that replaces the forms are taken back by Undo', async () => {
+test('Clear all work and a set file that replaces the forms are taken back by Undo, and the file brought back by Redo', async () => {
   const ed = await session.open();
   const { page } = ed;
   const slot2 = () => byRole(page, 'group', 'Set 2');
@@ -36,6 +36,10 @@ test('Clear all work and a set file that replaces the forms are taken back by Un
   await until(() => fieldValue(slot2, 'Chest 1'), '5', 'Chest 1 before the file');
   assert.equal(await checked(page, 'Set 1 is used'), false);
   assert.equal(await fieldValue(page, 'Title'), 'Mine');
+  // Redo brings the file's sets back.
+  await click(page, 'button', 'Redo');
+  await until(() => fieldValue(slot2, 'Chest 1'), '20', 'Chest 1 from the file again');
+  assert.equal(await checked(page, 'Set 1 is used'), true);
   await ed.close();
 });
 
