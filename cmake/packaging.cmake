@@ -44,6 +44,8 @@ install(CODE "if(NOT EXISTS \"${ZELVIK_EDITOR_HTML}\")
 endif()")
 configure_file(packaging/check_package.cmake.in ${CMAKE_BINARY_DIR}/check_package.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/check_package.cmake)
+configure_file(packaging/normalize_package.cmake.in ${CMAKE_BINARY_DIR}/normalize_package.cmake @ONLY)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/normalize_package.cmake)
 configure_file(packaging/cpack_options.cmake.in ${CMAKE_BINARY_DIR}/cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_options.cmake)
 

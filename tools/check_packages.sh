@@ -86,6 +86,16 @@ expect_times() {
   fi
 }
 
+# Fails unless the names of the listing `$1` come in the order of their
+# names, each folder's before those of its files and folders, as they do
+# whatever order the file system lists them in.
+expect_sorted() {
+  if [ "$1" != "$(tr '/' '\001' <<<"$1" | LC_ALL=C sort | tr '\001' '/')" ]; then
+    echo "$2: the entries are not in the order of their names"
+    failed=1
+  fi
+}
+
 # The text of the items of CHANGELOG.md's latest version, and those of the
 # Debian changelog's latest entry, each as one line of words.
 markdown_items() {
@@ -161,6 +171,9 @@ expect "$tgz" bin/zelvik bin/zelvik-dump bin/zelvik-editor share/man/man1/zelvik
 # The Debian files are the .deb's alone.
 expect_none "$tgz" share/doc/zelvik/changelog.gz share/doc/zelvik/copyright share/lintian/overrides/zelvik
 expect_times "$(TZ=UTC tar tvzf "$tgz_file" --full-time)" "$sde"
+expect_sorted "$tgz" "the .tar.gz"
+owners=$(tar tvzf "$tgz_file" --numeric-owner | awk '$2 != "0/0"')
+[ -z "$owners" ] || { echo "entries of the .tar.gz not owned by root:"; echo "$owners"; failed=1; }
 
 deb=$(ls "$linux"/zelvik_"$version"_*.deb)
 echo "== $(basename "$deb")"
@@ -310,6 +323,7 @@ if [ -n "$windows" ]; then
     docs/development.md examples/sets.txt examples/quest.txt examples/names.csv zelvik-editor.html; do
     grep -qx "$path" <<<"$zip" || { echo "missing at the top of the .zip: $path"; failed=1; }
   done
+  expect_sorted "$zip" "the .zip"
   # (The .zip stores minutes.)
   zip_time=$(TZ=UTC date -d "@$(date_of "$windows")" '+%d %b %H:%M')
   others=$(TZ=UTC cmake -E tar tvf "$zip_file" | grep -v -F " $zip_time " || true)
