@@ -169,7 +169,9 @@ expect "$tgz" bin/zelvik bin/zelvik-dump bin/zelvik-editor share/man/man1/zelvik
   share/bash-completion/completions/zelvik-editor share/applications/zelvik-editor.desktop \
   share/icons/hicolor/scalable/apps/zelvik.svg
 # The Debian files are the .deb's alone.
-expect_none "$tgz" share/doc/zelvik/changelog.gz share/doc/zelvik/copyright share/lintian/overrides/zelvik
+expect_none "$tgz" share/doc/zelvik/changelog.gz share/doc/zelvik/copyright share/lintian/overrides/zelvik \
+  "zelvik-$version-Linux.tar.gz"
+[ "$(grep -v "^zelvik-$version-Linux/" <<<"$tgz")" = "" ] || { echo "the .tar.gz holds more than its folder"; failed=1; }
 expect_times "$(TZ=UTC tar tvzf "$tgz_file" --full-time)" "$sde"
 expect_sorted "$tgz" "the .tar.gz"
 owners=$(tar tvzf "$tgz_file" --numeric-owner | awk '$2 != "0/0"')
