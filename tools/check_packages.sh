@@ -349,10 +349,10 @@ if [ -n "$windows" ]; then
 fi
 
 # Two more builds of the last commit, each from a fresh clone at a path of
-# its own (the second with a blank in it), with the editor page built in
-# each where emscripten is installed: every package the same, byte for
-# byte. SOURCE_DATE_EPOCH is left unset, so that each takes the commit's
-# time, as a packager's build does.
+# its own (the second with a blank in it, under another umask), with the
+# editor page built in each where emscripten is installed: every package
+# the same, byte for byte. SOURCE_DATE_EPOCH is left unset, so that each
+# takes the commit's time, as a packager's build does.
 rebuild() {
   local dir=$1 jobs=${ZELVIK_JOBS:-4} page=() log=$1.log
   mkdir -p "$dir" && git -C "$dir" init -q && git -C "$dir" fetch -q "$source" "$commit" &&
@@ -384,7 +384,7 @@ if commit=$(git -C "$source" rev-parse HEAD 2>/dev/null); then
   fi
   first=$scratch/one/zelvik
   second="$scratch/two builds/zelvik-source"
-  (unset SOURCE_DATE_EPOCH; rebuild "$first" && rebuild "$second") || { echo "a build failed"; failed=1; }
+  (unset SOURCE_DATE_EPOCH; rebuild "$first" && umask 027 && rebuild "$second") || { echo "a build failed"; failed=1; }
   packages=(build/zelvik-$version-Linux.tar.gz build/zelvik_"$version"_amd64.deb)
   [ -n "$windows" ] && packages+=(build-windows/zelvik-$version-windows-x86_64.zip)
   for package in "${packages[@]}"; do
