@@ -145,6 +145,9 @@ test('two quests compared: each value that differs, in the order of the forms, w
 });
 
 test('names loaded and differences shown, light and dark, at 360 and 1280 px: axe finds nothing, the page is one file under 400 KiB', async ({ page }) => {
+  // Eight runs of axe over the forms of an opened quest (every item pair
+  // of its five sets), while other tests run beside it.
+  test.setTimeout(180000);
   expect(statSync(editor).size).toBeLessThan(400 * 1024);
   await open(page);
   const template = pattern(5000, 42);

@@ -147,7 +147,8 @@ test('removing an item of an opened quest makes the quest no longer hold it; the
 
 test('the page\'s own set text with only Set 2 used: the warning is said to be expected, and the saved set file builds the same natively', async ({ page }) => {
   await open(page);
-  const template = pattern(4000, 29);
+  // A template that is a quest of the game: the page has no warning of it.
+  const template = native('-3', pattern(4000, 29), exampleSets, exampleDetails).quest;
   await choose(page, 'Template', 't.bin', template);
   await page.getByLabel('Set 1 is used').check();
   await expect(page.getByLabel('Sets as text')).toHaveValue(/^1\n/);
@@ -266,7 +267,7 @@ test('the keyboard: after Remove the focus is on the next item, or on Add; the b
   await expect(one.getByRole('button', { name: 'Add an item', exact: true })).toBeFocused();
   await expect(one.getByLabel('Item 1', { exact: true })).toHaveValue('11');
   await expect(one.getByLabel('Item 2', { exact: true })).toHaveCount(0);
-  await choose(page, 'Template', 't.bin', pattern(3000, 32));
+  await choose(page, 'Template', 't.bin', native('-3', pattern(3000, 32), exampleSets, exampleDetails).quest);
   // Far down the page, the bar with Build, the file's name and the warnings.
   await page.getByLabel('Description', { exact: true }).focus();
   const bar = page.getByRole('region', { name: 'Build bar' });

@@ -76,6 +76,7 @@ export function createActions({ core, state, view, storage, download, files = me
     openQuest: serial(quest.openQuest),
     build: serial(quest.build),
     saveText: serial(kept.saveText),
+    takeTexts: serial(kept.takeTexts),
     clear: serial(kept.clear),
     undo: serial(history.undo),
     redo: serial(history.redo),

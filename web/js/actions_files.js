@@ -2,6 +2,8 @@
 // or a details file chosen or its text edited, a text saved, Clear all
 // work, and the work kept at once as the page is left.
 
+import { valueLabel } from './actions_values.js';
+import { differenceValue } from './notes.js';
 import { forgetState, loadState, namesOf } from './state.js';
 import { loadPending, savePending } from './storage.js';
 import { TEMPLATE_KEY } from './work.js';
@@ -64,9 +66,29 @@ export function fileActions(w) {
     view.note(`${LABELS[which]}: ${file.name}.`);
   }
 
+  // The text saved as the player has it; where it builds otherwise than
+  // Build, the page says so at once, field by field, and offers the forms
+  // put to what the texts give.
   function saveText(which) {
     const t = state.texts[which];
     w.download(t.bytes, t.name, 'text/plain');
+    const fields = state.info.fields;
+    const differ = state.textDifferences.filter((d) => w.fieldOf(d.key)?.source === which);
+    if (differ.length === 0) return;
+    const list = differ.map((d) => {
+      const f = w.fieldOf(d.key);
+      return `${valueLabel(fields, d.key, d.slot, d.position)}: Build writes ${differenceValue(f, d.quest)}, ${t.name} gives ${differenceValue(f, d.text)}`;
+    });
+    view.note(`Saved ${t.name}. zelvik builds ${differ.length === 1 ? 'one value' : `${differ.length} values`} from it otherwise than Build, ` +
+      `which keeps the quest's own: ${list.join('; ')}.`, 'warn', [{ label: 'Put the forms to what the texts give', run: () => w.api.takeTexts() }]);
+  }
+
+  // The forms put to what the saved texts give, as a step.
+  async function takeTexts() {
+    if (!state.textsGiven || state.textDifferences.length === 0) return;
+    w.step('the forms put to what the texts give');
+    await w.takeTexts();
+    view.note('The forms hold what the saved texts give now: Build and zelvik on them make the same quest. Undo takes this back.');
   }
 
   async function clear() {
@@ -93,5 +115,5 @@ export function fileActions(w) {
     savePending(w.storage, [...w.inFlight.values()]);
   }
 
-  return { init, editText, chooseText, saveText, clear, keepNow };
+  return { init, editText, chooseText, saveText, takeTexts, clear, keepNow };
 }

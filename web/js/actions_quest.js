@@ -23,17 +23,24 @@ export function questActions(w) {
     return [{ label: `Use ${w.gameName(g)}`, run: () => w.api.setGame(g) }];
   }
 
-  // What reading a quest said, then where its texts cannot hold a value
-  // as the quest has it (the quest built from the forms still can): the
-  // same whether it is opened or read again under another game.
-  const questSaid = (r) => [...r.lines, ...['sets', 'details'].flatMap((x) => state.texts[x].written.lines)].join('');
+  // A quest read as zelvik-dump reads it, the same whether it is opened
+  // or read again under another game: its records, its texts, and its
+  // warnings where the texts cannot hold a value as the quest has it (the
+  // quest built from the forms still can).
+  const readQuest = (game, file) => core.readQuest(game, file.bytes, null, file.name);
+  const questSaid = (r) => r.lines.join('');
+  // What the page adds: the fields whose saved texts build otherwise.
+  const differNote = () => {
+    const n = state.textDifferences.length;
+    return n ? ` ${n === 1 ? '1 field' : `${n} fields`} the saved texts build otherwise than Build: see ${n === 1 ? 'its note' : 'their notes'}.` : '';
+  };
 
   async function setGame(game) {
     const t = state.template;
     if (t && t.quest && game !== state.game) {
       // A quest opened is read again, so that its values stay at its own
       // places: a value read under one game is never written at another's.
-      const r = await core.decode(game, t.bytes, t.name);
+      const r = await readQuest(game, t);
       if (!r.ok) {
         view.template();
         view.transcript(r.message, r.english);
@@ -46,7 +53,7 @@ export function questActions(w) {
       w.showAll();
       view.transcript(questSaid(r), r.english);
       view.note(`Read ${t.name} again as a quest of ${w.gameName()}, so that its values stay at their places. Undo takes this back.` +
-        `${state.templateNote ? ` ${state.templateNote}` : ''}`, state.templateNote || r.warningCount ? 'warn' : false);
+        `${state.templateNote ? ` ${state.templateNote}` : ''}${differNote()}`, state.templateNote || r.warningCount ? 'warn' : false);
       return;
     }
     if (game !== state.game) w.step(`the change of Game to ${w.gameName(game)}`);
@@ -83,21 +90,19 @@ export function questActions(w) {
   // under the chosen game when it fits it; when it fits another game, the
   // page asks which (`game` given: under that one).
   async function openQuest(file, game) {
-    let r;
     if (game === undefined) {
       const results = await w.decodeAll(file);
       const g = gameFor(state.game, results);
-      r = results[state.game];
+      const here = results[state.game];
       if (g !== state.game) {
-        view.transcript(r.ok ? r.lines.join('') : r.message, r.english);
+        view.transcript(here.ok ? here.lines.join('') : here.message, here.english);
         const offers = [{ label: `Open as ${w.gameName(g)}`, run: () => w.api.openQuest(file, g) }];
-        if (r.ok) offers.push({ label: `Open as ${w.gameName()} anyway`, run: () => w.api.openQuest(file, state.game) });
-        view.note(`${file.name} looks like a quest of ${w.gameName(g)}, not of ${w.gameName()} (${otherGame(file, r)}). Open it as which?`, 'warn', offers);
+        if (here.ok) offers.push({ label: `Open as ${w.gameName()} anyway`, run: () => w.api.openQuest(file, state.game) });
+        view.note(`${file.name} looks like a quest of ${w.gameName(g)}, not of ${w.gameName()} (${otherGame(file, here)}). Open it as which?`, 'warn', offers);
         return;
       }
-    } else {
-      r = await core.decode(game, file.bytes, file.name);
     }
+    const r = await readQuest(game ?? state.game, file);
     if (!r.ok) {
       view.transcript(r.message, r.english);
       view.note(`${file.name} cannot be opened as a quest file of ${w.gameName(game ?? state.game)}.`, true);
@@ -113,8 +118,8 @@ export function questActions(w) {
     await w.keepTemplate();
     w.showAll();
     view.transcript(questSaid(r), r.english);
-    view.note(`Opened ${file.name} as a quest of ${w.gameName()}; it is the template now.${state.templateNote ? ` ${state.templateNote}` : ''}`,
-      state.templateNote ? 'warn' : false);
+    view.note(`Opened ${file.name} as a quest of ${w.gameName()}; it is the template now.${state.templateNote ? ` ${state.templateNote}` : ''}` +
+      differNote(), state.templateNote || r.warningCount ? 'warn' : false);
   }
 
   // Why a file is not taken as a quest of the chosen game, in words.
@@ -161,8 +166,9 @@ export function questActions(w) {
     }
     download(r.quest, name);
     const { total, expected } = warningCounts(state);
-    // The page's own warning of the template comes after zelvik's.
-    const template = state.templateNote ? ` ${state.templateNote}` : '';
+    // The page's own warnings come after zelvik's: the template's, and the
+    // values the saved texts build otherwise.
+    const template = `${state.templateNote ? ` ${state.templateNote}` : ''}${differNote()}`;
     if (total === 0) {
       view.note(`Built ${name}, ${sizeText(r.quest.length)}.`, 'ok');
     } else if (total === expected) {

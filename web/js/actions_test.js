@@ -183,13 +183,19 @@ test('a quest file is read with the chosen game and becomes the template', async
   assert.equal(calls('decode')[0].args[0], 1);
   assert.equal(last('transcript'), 'Q.pat short for GameU\n');
   assert.equal(state.template, null);
-  const bytes = new Uint8Array(30).fill(7);
+  const bytes = new Uint8Array(30).fill(12);
   await actions.openQuest(file('Q.pat', bytes));
-  assert.equal(last('transcript'), 'Q.pat: warning: read as GameU\n');
+  // The one reading of a quest, zelvik-dump's: its warnings, its records
+  // with every item pair, its texts.
+  assert.deepEqual(calls('readQuest').map((c) => c.args), [[1, bytes, null, 'Q.pat']]);
+  assert.equal(last('transcript'), 'Q.pat: warning: TEMPS: stars 12 as GameU\n');
+  assert.equal(last('warning'), 'warn');
   assert.equal(state.template.name, 'Q.pat');
   assert.equal(state.saveAs, 'Q.pat');
-  assert.equal(state.records.details.etoiles, 7);
-  assert.equal(JSON.parse(decodeUtf8(state.texts.details.bytes)).etoiles, 7);
+  assert.equal(state.records.details.etoiles, 12);
+  assert.equal(state.records.sets.slots[4].objets.length, 20);
+  assert.equal(JSON.parse(decodeUtf8(state.texts.details.bytes)).etoiles, 12);
+  assert.equal(JSON.parse(decodeUtf8(state.texts.sets.bytes)).slots[4].objets.length, 20);
   // Built again with no change, it is the same bytes.
   assert.deepEqual(await actions.build(), bytes);
 });

@@ -81,7 +81,7 @@ function showBar(state) {
   const name = state.saveAs.trim() || 'quest.pat';
   const warnings = total === 0 ? 'no warnings' : `${total === 1 ? '1 warning' : `${total.toLocaleString('en')} warnings`}${expected ? ` (${expected} expected)` : ''}`;
   const from = state.template ? `from ${state.template.name}` : 'no template yet';
-  $('bar-summary').textContent = `${name}, ${from}, ${warnings}. Ctrl+Enter builds.`;
+  $('bar-summary').replaceChildren(`${name}, ${from}, ${warnings}. `, el('span', { class: 'key-hint' }, 'Ctrl+Enter builds.'));
   $('bar-summary').classList.toggle('warn-text', total > expected);
 }
 
@@ -169,6 +169,18 @@ function keepFocusWhile(draw) {
 }
 
 export async function start() {
+  // A file dropped anywhere but on a drop zone is refused, with a note:
+  // the browser never opens it in place of the page.
+  const dropsFiles = (e) => Boolean(e.dataTransfer && Array.from(e.dataTransfer.types || []).includes('Files'));
+  const outsideZones = (e) => !(e.target instanceof Element && e.target.closest('.drop'));
+  window.addEventListener('dragover', (e) => {
+    if (dropsFiles(e) && outsideZones(e)) e.preventDefault();
+  });
+  window.addEventListener('drop', (e) => {
+    if (!dropsFiles(e) || !outsideZones(e)) return;
+    e.preventDefault();
+    note('A file dropped here is not taken: drop it on Template, Quest file, Set file, Details file, Names file or Compare with.', 'warn');
+  });
   const core = startCore($('zelvik-core-worker').textContent);
   let info;
   try {

@@ -184,15 +184,10 @@ test('a quest read back says what zelvik-dump says of it', { skip }, async () =>
     assert.equal(run.status, 0);
     const p = await page(1);
     await p.actions.openQuest({ name: 'q.pat', bytes: quest });
-    // The quest's own warning, as zelvik-dump prints it; then the texts'
-    // (in zelvik-dump's, with no line), under the names the page saves them.
+    // The page's transcript is zelvik-dump's standard error, line for line.
     const dumped = decodeUtf8(run.stderr).split('\n');
-    const lines = p.seen.transcript.split('\n');
     assert.match(dumped[0], /^q\.pat: warning: MONSTRE: the four monster bytes differ/);
-    assert.equal(lines[0], dumped[0]);
-    assert.equal(lines.length, dumped.length);
-    assert.match(lines[1], /^quest\.txt:4: warning: TEMPS: /);
-    assert.match(dumped[1], /^q\.pat: warning: TEMPS: /);
+    assert.deepEqual(p.seen.transcript.split('\n'), dumped);
     const short = p.core.decode(0, quest.subarray(0, 100), 'short.pat');
     assert.equal(short.message, 'zelvik-dump: short.pat is too short for an MHP3rd quest file: 100 bytes, at least 2125 needed\n');
   } finally {

@@ -6,7 +6,7 @@
 import { $, el, focusIfStill } from './dom.js';
 import { kindOf } from './names.js';
 import { attachNames, wireEdits } from './names_ui.js';
-import { isCut, numberNote, textNote } from './notes.js';
+import { differenceFor, differenceNote, isCut, numberNote, textNote } from './notes.js';
 
 const isText = (field) => field.rule === 'line' || field.rule === 'text';
 
@@ -35,11 +35,15 @@ function detailField(state, actions, field, fail) {
   }) : { nameNote: null, button: null };
   const show = (value) => {
     last = value;
+    const differs = differenceFor(state.textDifferences, field.key, 0, 0);
     if (isText(field)) {
-      note.textContent = textNote(field, value, state.game);
-      note.classList.toggle('warn', isCut(value));
+      note.textContent = differs ? differenceNote(field, differs) : textNote(field, value, state.game);
+      note.classList.toggle('warn', Boolean(differs) || isCut(value));
     } else {
-      note.textContent = numberNote(field, input.value, value);
+      note.textContent = differs ? differenceNote(field, differs) : numberNote(field, input.value, value);
+      note.classList.toggle('warn', Boolean(differs));
+      // Printed too where the quest stores otherwise than typed.
+      note.classList.toggle('stores-otherwise', Boolean(differs) || !value.number || !value.whole || value.stored !== value.value);
       input.classList.toggle('invalid', !value.number);
       names.describe?.();
     }

@@ -38,7 +38,8 @@ export function templateWarning(info, game, file, results) {
       `the build writes zero bytes up to ${sizeText(g.questSize)}.${elsewhere}`;
   }
   if (!fits(r)) {
-    const said = r.warnings && r.warnings.length ? ` Read as one, it gives: ${r.warnings[0].text}` : '';
+    const first = r.warnings && r.warnings.length ? r.warnings[0].text : '';
+    const said = first ? ` Read as one, it gives: ${first}${/[.!?]$/.test(first) ? '' : '.'}` : '';
     return `${file.name} (${sizeText(size)}) does not look like a quest of ${g.name} ` +
       `(at least ${sizeText(g.questSize)}).${said}${elsewhere}`;
   }

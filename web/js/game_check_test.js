@@ -31,6 +31,8 @@ test('a template gets a warning naming it, its size and the size a quest of the 
   assert.equal(templateWarning(info, 1, file(2200), [ok(), short]),
     't.bin has 2,200 bytes, fewer than the 3,101 bytes of a quest of B: the build writes zero bytes up to 3,101 bytes. It looks like a quest of A.');
   assert.equal(templateWarning(info, 0, file(4000), [ok(2), ok()]),
-    't.bin (4,000 bytes) does not look like a quest of A (at least 2,125 bytes). Read as one, it gives: w0 It looks like a quest of B.');
+    't.bin (4,000 bytes) does not look like a quest of A (at least 2,125 bytes). Read as one, it gives: w0. It looks like a quest of B.');
+  // A warning that ends its sentence itself gets no second full stop.
+  assert.match(templateWarning(info, 0, file(4000), [{ ...ok(1), warnings: [{ line: 0, text: 'w0.' }] }, ok()]), /gives: w0. It looks/);
   assert.equal(sizeText(1), '1 byte');
 });

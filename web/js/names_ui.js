@@ -21,7 +21,8 @@ function theListbox() {
 
 // `ctx`: {names (the state's), kind, rule, value() (the last value the core
 // read), ready() (a promise of the edit in flight, if any), choose(text), nameNumber(number, name), describedBy, label}.
-// Returns {nameNote, button} to place beside the input (either may be null).
+// Returns {nameNote, button} to place beside the input (either may be
+// null), and whether the kind has names to look up (`hasNames`).
 export function attachNames(input, cell, ctx) {
   const { names, kind } = ctx;
   const known = names && names.read && names.read.names.get(kind);
@@ -80,7 +81,7 @@ export function attachNames(input, cell, ctx) {
     }
   });
   describe();
-  if (!has) return { nameNote, button, describe };
+  if (!has) return { nameNote, button, describe, hasNames: false };
 
   input.setAttribute('role', 'combobox');
   input.setAttribute('aria-autocomplete', 'list');
@@ -157,7 +158,7 @@ export function attachNames(input, cell, ctx) {
   input.addEventListener('blur', () => setTimeout(() => {
     if (document.activeElement !== input) close();
   }, 0));
-  return { nameNote, button, describe };
+  return { nameNote, button, describe, hasNames: true };
 }
 
 // A value field's edits: what is typed goes to the core (`send`), but not
@@ -165,7 +166,9 @@ export function attachNames(input, cell, ctx) {
 // player); a lookup left unfinished gives the field back its value
 // (`restore`).
 export function wireEdits(input, names, rule, { send, lookingUp, restore }) {
-  const lookup = () => names.nameNote && isLookup(input.value, rule);
+  // Only where the player has names of the field's kind: elsewhere every
+  // text goes to the core, which says when it is no number.
+  const lookup = () => names.hasNames && isLookup(input.value, rule);
   input.addEventListener('input', () => (lookup() ? lookingUp() : send(input.value)));
   input.addEventListener('blur', () => {
     if (lookup()) restore();
@@ -175,7 +178,7 @@ export function wireEdits(input, names, rule, { send, lookingUp, restore }) {
 // Whether a typed text is a name being looked up rather than a number the
 // core should read.
 export function isLookup(typed, rule) {
-  if (/^\s*-?[0-9]*\s*$/.test(typed)) return false;
+  if (/^\s*[-+]?[0-9]*\s*$/.test(typed)) return false;
   return !(rule === 'hexadecimal' && /^\s*(0x)?[0-9a-f]*\s*$/i.test(typed));
 }
 

@@ -38,3 +38,23 @@ export function textNote(field, value, game) {
 export function isCut(value) {
   return value.keptBytes < value.typedBytes;
 }
+
+// The difference the core found for one value between what Build writes
+// and what the saved texts give, if any (`differences` as textsOf gives).
+export function differenceFor(differences, key, slot, position) {
+  return (differences || []).find((d) => d.key === key && d.slot === slot && d.position === position) || null;
+}
+
+const isTextRule = (field) => field.rule === 'line' || field.rule === 'text';
+
+// One side of a difference, as a note says it.
+export function differenceValue(field, v) {
+  if (isTextRule(field)) return `"${v.text}" (${bytesText(v.typedBytes)})`;
+  return v.text === shownNumber(field, v.stored) ? v.text : `${v.text}, stored as ${v.stored}`;
+}
+
+// The note of a value the saved texts give otherwise than Build writes.
+export function differenceNote(field, d) {
+  const file = field.source === 'sets' ? 'set file' : 'details file';
+  return `Build writes ${differenceValue(field, d.quest)}, as the quest has it; the saved ${file} gives ${differenceValue(field, d.text)}.`;
+}

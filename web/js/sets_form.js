@@ -10,7 +10,7 @@ import { $, el, focusIfStill } from './dom.js';
 import { keepsTemplateItems, pairsKept } from './items.js';
 import { kindOf } from './names.js';
 import { attachNames, wireEdits } from './names_ui.js';
-import { numberNote } from './notes.js';
+import { differenceFor, differenceNote, numberNote } from './notes.js';
 
 const valueId = (slot, key, position) => `set-${slot}-${key}-${position}`;
 const removeId = (slot, pair) => `remove-${slot}-${pair}`;
@@ -44,7 +44,9 @@ function valueField(state, actions, field, slot, position, name, number, fromVal
   }) : { nameNote: null, button: null };
   const show = (value) => {
     last = value;
-    text.textContent = numberNote(field, input.value, value);
+    const differs = differenceFor(state.textDifferences, field.key, slot, position);
+    text.textContent = differs ? differenceNote(field, differs) : numberNote(field, input.value, value);
+    note.classList.toggle('warn', Boolean(differs));
     note.hidden = text.textContent === '';
     input.classList.toggle('invalid', !value.number);
     names.describe?.();

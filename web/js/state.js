@@ -40,6 +40,10 @@ export function newState(info) {
     // The quest compared with: its name and the differences.
     compare: null,
     records: structuredClone(info.blank),
+    // Where Build from the records and zelvik on the texts differ: the
+    // core's list of values, and the records the texts give.
+    textDifferences: [],
+    textsGiven: null,
     values: null, // the forms' texts of every value, from the core
   };
 }

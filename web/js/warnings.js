@@ -11,14 +11,21 @@ export function unusedBefore(found) {
   return found.map((f, slot) => (!f && slot < last ? slot : -1)).filter((s) => s >= 0);
 }
 
-// {total, expected, slots}: every warning of the two texts; those of a
-// set text the page wrote that come from its lines for unused slots; the
-// slots (from 0) those lines stand for.
+// The page's own warnings: each value the saved texts build otherwise
+// than Build (`differ`), and the template's (`template`, 0 or 1).
+export function pageWarnings(state) {
+  return { differ: (state.textDifferences || []).length, template: state.templateNote ? 1 : 0 };
+}
+
+// {total, expected, slots}: every warning of the two texts, with the
+// page's own; those of a set text the page wrote that come from its lines
+// for unused slots; the slots (from 0) those lines stand for.
 export function warningCounts(state) {
   const sets = state.texts.sets;
   const details = state.texts.details;
   const count = (t) => (t.read ? t.read.warningCount : 0);
-  const total = count(sets) + count(details);
+  const own = pageWarnings(state);
+  const total = count(sets) + count(details) + own.differ + own.template;
   const slots = unusedBefore(state.records.sets.found).filter((s) => sets.read && sets.read.skipped.includes(s));
   const expected = sets.written !== null && sets.read ? Math.min(count(sets), slots.length) : 0;
   return { total, expected, slots: expected ? slots : [] };

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { expectedNote, unusedBefore, warningCounts } from './warnings.js';
+import { expectedNote, pageWarnings, unusedBefore, warningCounts } from './warnings.js';
 
 const state = ({ found, setWarnings = 0, skipped = [], written = true, detailWarnings = 0 }) => ({
   records: { sets: { found } },
@@ -32,6 +32,16 @@ test('a page-made set text\'s warnings for unused slots are expected; the player
     [{ found: [false, true, false, true, false], setWarnings: 2, skipped: [0, 2] }, { total: 2, expected: 2, slots: [0, 2] }],
   ];
   for (const [s, want] of cases) assert.deepEqual(warningCounts(state(s)), want, JSON.stringify(s));
+});
+
+test('a value the saved texts build otherwise and a template warning are warnings too, never expected', () => {
+  const s = state({ found: [false, true, false, false, false], setWarnings: 1, skipped: [0] });
+  s.textDifferences = [{ key: 'client' }, { key: 'temps' }];
+  assert.deepEqual(warningCounts(s), { total: 3, expected: 1, slots: [0] });
+  assert.deepEqual(pageWarnings(s), { differ: 2, template: 0 });
+  s.templateNote = 't.bin has 1,000 bytes';
+  assert.deepEqual(warningCounts(s), { total: 4, expected: 1, slots: [0] });
+  assert.deepEqual(pageWarnings(s), { differ: 2, template: 1 });
 });
 
 test('the note says which sets and why, or nothing', () => {

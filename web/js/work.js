@@ -11,7 +11,6 @@
 
 import { fits, gameFor, templateWarning } from './game_check.js';
 import { createHistory } from './history.js';
-import { trimZeros } from './items.js';
 import { memoryFileStore } from './kept_files.js';
 import { namesOf, saveState } from './state.js';
 
@@ -49,13 +48,6 @@ export function createWork({ core, state, view, storage, files = memoryFileStore
     },
   };
 
-  // The records of a quest read back, its trailing zero pairs left to it
-  // as the template.
-  w.questRecords = (r) => {
-    const sets = structuredClone(r.sets);
-    for (const slot of sets.slots) trimZeros(slot[w.itemsKey()]);
-    return { sets, details: r.details };
-  };
 
   // The work a step can take back: everything the player made or chose.
   w.work = () => ({
@@ -116,6 +108,16 @@ export function createWork({ core, state, view, storage, files = memoryFileStore
     state.values = v;
     valuesStale = false;
     for (const [place, entry] of typed) if (entry.value !== undefined) typed.delete(place);
+    await w.checkTexts();
+  };
+
+  // Where the records hold what the two texts cannot give (a quest opened
+  // in the forms): the values Build writes otherwise than zelvik on the
+  // texts the page saves, and the records those texts give.
+  w.checkTexts = async () => {
+    const r = core.textsOf ? await core.textsOf(state.game, state.records, null, state.saveAs || 'quest.pat') : null;
+    state.textDifferences = r && r.ok ? r.differences : [];
+    state.textsGiven = r && r.ok ? r.given : null;
   };
 
   // The file read back under every game, the chosen one first.
@@ -156,15 +158,33 @@ export function createWork({ core, state, view, storage, files = memoryFileStore
     w.keep();
   };
 
-  // The records a quest was read into: the texts the writers make of
-  // them, the template looked at again under the game, the forms' values.
+  // A quest read back (the core's one reading of it, `readQuest`): its
+  // records, which keep every item pair, so that the texts build it again
+  // over any template; its texts as the reading wrote them; the template
+  // looked at again under the game; the forms' values.
   w.takeQuestRecords = async (r) => {
-    state.records = w.questRecords(r);
-    await w.textFromRecords('sets');
-    await w.textFromRecords('details');
+    state.records = { sets: structuredClone(r.records.sets), details: r.records.details };
+    for (const which of ['sets', 'details']) {
+      const t = state.texts[which];
+      t.bytes = r[which];
+      t.written = { ok: true, text: r[which], lines: [], warnings: [], warningCount: 0 };
+      await w.readText(which);
+    }
     await w.checkTemplate();
     await w.refreshValues();
     w.keep();
+  };
+
+  // The forms put to what the two texts give: the records zelvik reads
+  // from them, and the texts the writers make of those.
+  w.takeTexts = async () => {
+    if (!state.textsGiven) return;
+    state.records = structuredClone(state.textsGiven);
+    await w.textFromRecords('sets');
+    await w.textFromRecords('details');
+    await w.refreshValues();
+    w.keep();
+    w.showAll();
   };
 
   // Draws the page again; `which` only its forms and text.
@@ -193,6 +213,7 @@ export function createWork({ core, state, view, storage, files = memoryFileStore
     valuesStale = true;
     const which = w.fieldOf(key).source;
     await w.textFromRecords(which);
+    await w.checkTexts();
     if (entry) entry.value = r.value;
     return { which, value: r.value };
   };
