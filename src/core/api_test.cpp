@@ -267,6 +267,9 @@ TEST(ZelvikApi, EveryStatusHasItsMessageStreamAndExitStatus) {
   EXPECT_EQ(zelvik_format_message(ZELVIK_NO_SET_FILE, ZELVIK_MHFU, nullptr, 0, exact, 23), 23u);
   EXPECT_EQ(std::string(exact, 24), std::string("Fichier set inexistant") + '\0' + '#');
   EXPECT_EQ(message(ZELVIK_CANNOT_CREATE, ZELVIK_MHFU, "{path}{needed}.pat"), "Impossible de créer {path}{needed}.pat\n");
+  // With no game, the places of the game are empty and it needs nothing.
+  EXPECT_EQ(message(ZELVIK_QUEST_TOO_SHORT, ZELVIK_NO_GAME, "q.pat", 5),
+            "zelvik-dump: q.pat is too short for an  quest file: 5 bytes, at least 0 needed\n");
 }
 
 }  // namespace
