@@ -78,7 +78,7 @@ void cut_items_to_template(zelvik_sets& sets, const zelvik_sets* template_sets) 
     if (!sets.found[slot]) continue;
     set_record& r = sets.slots[slot];
     const objet* const kept = template_sets->slots[slot].objets;
-    int n = r.nb_objets < 0 ? 0 : r.nb_objets > kMaxObjets ? kMaxObjets : r.nb_objets;
+    int n = r.nb_objets;  // decoded: all kMaxObjets
     while (n > 0 && r.objets[n - 1].id == 0 && r.objets[n - 1].qty == 0 && kept[n - 1].id == 0 &&
            kept[n - 1].qty == 0) {
       --n;

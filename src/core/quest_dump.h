@@ -16,10 +16,11 @@ void decode_sets(const unsigned char* quest, const slot_layout& layout, zelvik_s
 void decode_details(const unsigned char* quest, const details_layout& layout, zelvik_details& details,
                     const zelvik_report* report);
 
-// Leaves out of each found slot the last item pairs that are zero both in
-// the slot and in `template_sets` (decoded from the template), so that the
-// zero pairs that cover the template's items stay. With no template every
-// pair stays: the texts then build the same items onto any template.
+// Leaves out of each found slot of decoded sets the last item pairs that
+// are zero both in the slot and in `template_sets` (decoded from the
+// template), so that the zero pairs that cover the template's items stay.
+// With no template every pair stays: the texts then build the same items
+// onto any template.
 void cut_items_to_template(zelvik_sets& sets, const zelvik_sets* template_sets);
 
 #endif  // ZELVIK_QUEST_DUMP_H_

@@ -223,14 +223,17 @@ TEST(QuestDump, ZeroPairsCoverTheTemplate) {
         "TORSE:\n0 0 0 0 0\nGANTS:\n0 0 0 0 0\nTAILLE:\n0 0 0 0 0\nJAMBES:\n0 0 0 0 0\nCASQUE:\n0 0 0 0 0\n"
         "ARME:\n0 0 0 0 0 0\n";
     const std::string quest = built(g, std::string(zelvik_quest_size(g), '\0'),
-                                    "2\nBEGIN SET:\n" + pieces + "OBJETS:\n2\n7,1\n0,0\nBEGIN SET:\n" + pieces +
-                                        "OBJETS:\n1\n0,9\n",
+                                    "4\nBEGIN SET:\n" + pieces + "OBJETS:\n2\n7,0\n0,0\nBEGIN SET:\n" + pieces +
+                                        "OBJETS:\n1\n0,9\nBEGIN SET:\n" + pieces + "OBJETS:\n2\n0,0\n6,0\nBEGIN SET:\n" +
+                                        pieces + "OBJETS:\n1\n0,8\n",
                                     kDetails);
-    // The template's own items: in slot 0 past the quest's by three pairs,
-    // in slot 1 none but a zero pair.
+    // The template's own items past the quest's: in slot 0 an item number
+    // three pairs on, in slot 1 a quantity two pairs on. (The quest's are
+    // an item number with no quantity and a quantity with no item, then
+    // the same past the template's in slots 2 and 3.)
     std::string tpl = built(g, std::string(zelvik_quest_size(g) - 7, '\0') + std::string(7, 'x'),
-                            "2\nBEGIN SET:\n" + pieces + "OBJETS:\n4\n1,1\n2,2\n0,0\n0,3\nBEGIN SET:\n" + pieces +
-                                "OBJETS:\n1\n0,0\n",
+                            "2\nBEGIN SET:\n" + pieces + "OBJETS:\n4\n1,1\n0,0\n0,0\n5,0\nBEGIN SET:\n" + pieces +
+                                "OBJETS:\n3\n0,0\n0,0\n0,4\n",
                             "");
     tpl.resize(zelvik_quest_size(g) - 7);  // shorter than a quest: read as padded with zeros
     auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
@@ -239,8 +242,10 @@ TEST(QuestDump, ZeroPairsCoverTheTemplate) {
                                 &records->second, nullptr),
               ZELVIK_OK);
     EXPECT_EQ(records->first.slots[0].nb_objets, 4);
-    EXPECT_EQ(records->first.slots[1].nb_objets, 1);
-    for (int slot = 2; slot < kSlots; ++slot) EXPECT_EQ(records->first.slots[slot].nb_objets, 0) << slot;
+    EXPECT_EQ(records->first.slots[1].nb_objets, 3);
+    EXPECT_EQ(records->first.slots[2].nb_objets, 2);
+    EXPECT_EQ(records->first.slots[3].nb_objets, 1);
+    EXPECT_EQ(records->first.slots[4].nb_objets, 0);
     EXPECT_EQ((std::vector<int>(records->first.found, records->first.found + kSlots)),
               (std::vector<int>{1, 1, 1, 1, 1}));
     // The texts of those records, built onto the template, give the
@@ -257,7 +262,7 @@ TEST(QuestDump, ZeroPairsCoverTheTemplate) {
     EXPECT_EQ(differing_fields(g, again, quest), std::vector<zelvik_field_id>{});
     // With no template every pair is kept, for whichever template is used.
     const auto d = dump(g, quest);
-    EXPECT_NE(d->sets.find("OBJETS:\n20\n7,1\n0,0\n0,0\n"), std::string::npos);
+    EXPECT_NE(d->sets.find("OBJETS:\n20\n7,0\n0,0\n0,0\n"), std::string::npos);
     EXPECT_EQ(differing_fields(g, built(g, padded, d->sets, d->details), quest), std::vector<zelvik_field_id>{});
     EXPECT_EQ(zelvik_read_quest(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(), nullptr, 5,
                                 &records->first, &records->second, nullptr),
