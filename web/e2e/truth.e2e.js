@@ -193,8 +193,9 @@ function fullItems(text) {
 test('an opened quest\'s texts are zelvik-dump\'s, and build the quest again over another template as Build does', async ({ page }) => {
   await openEditor(page, place.folder);
   await game(page).selectOption('MHP3rd');
-  // Set 1 gives three items: the quest has zero pairs past them.
-  const quest = native('-3', pattern(5000, 76), exampleSets, exampleDetails).quest;
+  // Set 1 gives three items over a template of zeros: the quest has zero
+  // pairs past them.
+  const quest = native('-3', Buffer.alloc(5000), exampleSets, exampleDetails).quest;
   await choose(page, 'Quest file', 'q.pat', quest);
   await expect(status(page)).toContainText('Opened q.pat');
   const sets = await save(page, 'Save set file');
