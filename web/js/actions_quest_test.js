@@ -2,7 +2,7 @@
 // warning at Build, and the values the saved texts build otherwise.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { file, page } from './actions_testing.js';
+import { file, memoryStorage, page } from './actions_testing.js';
 import { decodeUtf8 } from './bytes.js';
 
 test('a Game switch with a quest open reads it as opening does, with the same warnings', async () => {
@@ -17,12 +17,26 @@ test('a Game switch with a quest open reads it as opening does, with the same wa
   assert.equal(last('warning'), 'warn');
 });
 
-test('a Game switch is a step only when the game changes', async () => {
-  const { actions } = await page();
+test('a Game switch is a step only when the game changes; the game is kept, the template and the details drawn again', async () => {
+  const storage = memoryStorage();
+  const { actions, shown } = await page({ storage });
   await actions.setGame(0);
   assert.equal(actions.undoNext(), '');
+  shown.length = 0;
   await actions.setGame(1);
   assert.equal(actions.undoNext(), 'the change of Game to GameU');
+  assert.deepEqual(shown.filter((s) => typeof s === 'string'), ['forms details', 'template']);
+  assert.equal((await page({ storage })).state.game, 1);
+});
+
+test('a quest the game chosen cannot read says the core\'s message, as an error', async () => {
+  const { state, actions, last } = await page();
+  await actions.openQuest(file('Q.pat', new Uint8Array(20)), 1);
+  assert.equal(last('transcript'), 'Q.pat short for GameU\n');
+  assert.equal(last('note'), 'Q.pat cannot be opened as a quest file of GameU.');
+  assert.equal(last('warning'), true);
+  assert.equal(state.template, null);
+  assert.equal(actions.undoNext(), '');
 });
 
 test('Compare with a quest of the other game offers both games, as opening does', async () => {

@@ -71,6 +71,7 @@ test('the player\'s own text stays as typed; the forms follow it, or stay when i
   assert.equal(state.records.sets.slots[0].torse[0], 70000);
   assert.equal(state.texts.sets.read.warningCount, 2);
   assert.deepEqual(shown.filter((s) => String(s).startsWith('forms')), ['forms sets']);
+  assert.equal(shown.at(-1), 'texts sets');
   shown.length = 0;
   await actions.editText('sets', encodeUtf8('many'));
   assert.equal(state.records.sets.slots[0].torse[0], 70000);

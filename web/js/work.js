@@ -167,7 +167,7 @@ export function createWork({ core, state, view, storage, files = memoryFileStore
     for (const which of ['sets', 'details']) {
       const t = state.texts[which];
       t.bytes = r[which];
-      t.written = { ok: true, text: r[which], lines: [], warnings: [], warningCount: 0 };
+      t.written = { lines: [], warnings: [] };
       await w.readText(which);
     }
     await w.checkTemplate();
