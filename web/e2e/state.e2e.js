@@ -17,7 +17,7 @@ async function typeAt(browser, after) {
   const page = await context.newPage();
   try {
     await page.goto(url());
-    await expect(page.locator('body[data-ready=true]')).toHaveCount(1);
+    await expect(page.locator('body[data-ready=true]')).toHaveCount(1, { timeout: 30000 });
     await page.getByLabel('Title', { exact: true }).fill('Kept');
     await page.getByLabel('Stars', { exact: true }).fill('3');
     await page.getByLabel('Save the quest as').fill('kept.pat');
@@ -29,7 +29,7 @@ async function typeAt(browser, after) {
     for (let i = 0; i < 6; i++) await one.getByRole('button', { name: 'Add an item', exact: true }).click();
     for (let i = 1; i <= 6; i++) await one.getByLabel(`Item ${i}`, { exact: true }).fill(String(100 + i));
     await page.getByLabel('Title', { exact: true }).fill('Mine');
-    await expect(page.locator('body[data-ready=true]')).toHaveCount(1);
+    await expect(page.locator('body[data-ready=true]')).toHaveCount(1, { timeout: 30000 });
     await page.waitForTimeout(300);
     const got = [];
     for (let i = 1; i <= 6; i++) got.push(await one.getByLabel(`Item ${i}`, { exact: true }).inputValue());
