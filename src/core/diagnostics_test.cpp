@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "test_support.h"
 #include "zelvik.h"
 
 namespace {
@@ -83,6 +84,57 @@ TEST(Diagnostics, FiftyWarningsAFileThenHowManyMore) {
     if (c.details_warnings > 50) want += "d.txt: warning: " + std::to_string(c.details_warnings - 50) + " more warnings not shown\n";
     EXPECT_EQ(p.err, want);
   }
+}
+
+// Skipped slots are never counted among a file's fifty, wherever they
+// come; a printer with no function prints nothing.
+TEST(Diagnostics, SkippedSlotsAreNotCounted) {
+  printed p;
+  zelvik_printer printer;
+  zelvik_printer_begin(&printer, printed::print, &p);
+  printer.names[ZELVIK_SET_FILE] = "s";
+  const std::string no_set = "No Set 1", x = "x";
+  const zelvik_diagnostic skipped{ZELVIK_SET_FILE, ZELVIK_SKIPPED_SLOT, 2, 0, no_set.data(), no_set.size()};
+  for (int i = 0; i < 3; ++i) zelvik_print_diagnostic(&printer, &skipped);
+  for (int i = 0; i < 50; ++i) {
+    const zelvik_diagnostic d = warning(ZELVIK_SET_FILE, 7, x);
+    zelvik_print_diagnostic(&printer, &d);
+  }
+  zelvik_print_end(&printer);
+  EXPECT_EQ(p.out, "No Set 1\nNo Set 1\nNo Set 1\n");
+  std::string want;
+  for (int i = 0; i < 50; ++i) want += "s:7: warning: x\n";
+  EXPECT_EQ(p.err, want);
+
+  zelvik_printer silent;
+  zelvik_printer_begin(&silent, nullptr, nullptr);
+  for (int i = 0; i < 60; ++i) {
+    const zelvik_diagnostic d = warning(ZELVIK_DETAILS_FILE, 1, x);
+    zelvik_print_diagnostic(&silent, &d);
+  }
+  zelvik_print_diagnostic(&silent, &skipped);
+  zelvik_print_end(&silent);
+}
+
+// Through the printer's report, a reading gives the words of the warnings
+// shown, all fifty, and counts the rest.
+TEST(Diagnostics, TheReportAsksForTheTextsItShows) {
+  printed p;
+  zelvik_printer printer;
+  zelvik_printer_begin(&printer, printed::print, &p);
+  printer.names[ZELVIK_DETAILS_FILE] = "d.txt";
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "junk\n";
+  test_input details(text);
+  zelvik_details d;
+  const zelvik_report report = zelvik_printer_report(&printer);
+  ASSERT_EQ(zelvik_read_details(&details.input, &d, &report), ZELVIK_OK);
+  zelvik_print_end(&printer);
+  std::string want;
+  for (int i = 1; i <= 50; ++i) {
+    want += "d.txt:" + std::to_string(i) + ": warning: this line matches no keyword and is ignored: \"junk\"\n";
+  }
+  EXPECT_EQ(p.err, want + "d.txt: warning: 10 more warnings not shown\n");
 }
 
 // A printer begun again starts counting again.
