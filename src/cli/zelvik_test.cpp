@@ -78,6 +78,19 @@ TEST_F(ZelvikRun, OptionScanning) {
   }
 }
 
+// The program's own name is no option, even one that begins with "-", as
+// a login shell's does.
+TEST_F(ZelvikRun, TheProgramsNameIsNoOption) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a Windows program is started by its path, with no name of its choosing";
+#else
+  if (!file_exists("/bin/bash")) GTEST_SKIP() << "bash, which names a program as it starts it, is not installed";
+  const run_result r = run_program("/bin/bash", dir.path, {"-c", "exec -a -3h \"$0\" x", zelvik_binary()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+#endif
+}
+
 TEST_F(ZelvikRun, EmptyInputsCopyTheTemplateAndClearTheDetails) {
   ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
   EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared(tpl3, game_id::mhp3rd));
