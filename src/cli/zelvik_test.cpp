@@ -109,6 +109,18 @@ TEST_F(ZelvikRun, ShortTemplatesGrowWithZeroBytes) {
   ASSERT_EQ(run({"-U", "out.pat", "in.set", "in.quest"}).status, 0);
   EXPECT_EQ(read_file(dir / "out.pat"), with_details_cleared("abc", game_id::mhfu));
   EXPECT_EQ(read_file(dir / "out.pat").size(), 3101u);
+  // A template of exactly a quest's bytes, or one more, is all the quest.
+  for (size_t size : {2124, 2125, 2126}) {
+    SCOPED_TRACE(size);
+    const std::string tpl = pattern_bytes(size, 9);
+    install_templates(dir, tpl, "");
+    ASSERT_EQ(run({"-3", "out.pat", "in.set", "in.quest"}).status, 0);
+    std::string want = tpl;
+    want.resize(2125, '\0');
+    want = with_details_cleared(want, game_id::mhp3rd);
+    if (size > 2125) want += tpl.substr(2125);
+    EXPECT_TRUE(read_file(dir / "out.pat") == want);
+  }
 }
 
 // Every failure: its message and status, the earlier output untouched and

@@ -67,9 +67,11 @@ TEST(Fields, EachValueChangesOnlyItsOwnBytes) {
           const std::string after = build(g, *r, tpl);
           std::set<size_t> want;
           const int places = set_field ? 1 : f.places;
+          std::set<long long> place_offsets;
           for (int place = 0; place < places; ++place) {
             const long long at = zelvik_field_offset(g, f.id, slot, set_field ? p : place);
             ASSERT_GE(at, 0);
+            EXPECT_TRUE(place_offsets.insert(at).second) << "two places at " << at;
             const size_t n = text ? f.text_limit[g] : static_cast<size_t>(p == 0 ? f.first_value_bytes : f.value_bytes);
             for (size_t i = 0; i < n; ++i) want.insert(static_cast<size_t>(at) + i);
           }
@@ -170,6 +172,8 @@ TEST(Fields, EachFieldIsGivenUnderItsKeyword) {
         EXPECT_EQ(f.value_bytes, 0);
         EXPECT_EQ(f.places, 1);
       } else {
+        // Only the weapon's first value takes other bytes than the rest.
+        EXPECT_EQ(f.first_value_bytes == f.value_bytes, n.id != ZELVIK_ARME);
         EXPECT_EQ(f.text_limit[g], 0u);
         EXPECT_EQ(f.stored_bytes[g], static_cast<size_t>(f.first_value_bytes + f.value_bytes * (positions(f) - 1)));
       }
