@@ -406,6 +406,8 @@ TEST(Fields, BadCallsChangeNothing) {
       {ZELVIK_TORSE, 0, 0, "1", 1, true, false, false},
       {ZELVIK_TORSE, 0, 0, "1", 1, false, false, true},
       {ZELVIK_TORSE, 0, 0, nullptr, 1, false, false, false},
+      {ZELVIK_OBJETS, 0, -1, "1", 1, false, false, false},
+      {ZELVIK_OBJETS, 0, 40, "1", 1, false, false, false},
       {ZELVIK_ETOILES, 1, 0, "1", 1, false, false, false},
       {ZELVIK_ETOILES, 0, 1, "1", 1, false, false, false},
       {ZELVIK_ETOILES, 0, -1, "1", 1, false, false, false},
