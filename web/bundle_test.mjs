@@ -2,7 +2,9 @@
 // module started with its WebAssembly as bytes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import vm from 'node:vm';
@@ -90,3 +92,15 @@ for (const [what, needs, make] of pages) {
     assert.deepEqual(asked, []);
   });
 }
+
+test('node bundle.mjs writes the page that editorPage makes from the module it is given', { skip: existsSync(glueFile) ? false : `needs the web build: ${glueFile} missing` }, () => {
+  const dir = mkdtempSync(join(tmpdir(), 'zelvik-bundle-'));
+  try {
+    const out = join(dir, 'page.html');
+    const run = spawnSync(process.execPath, [join(here, 'bundle.mjs'), glueFile, out]);
+    assert.equal(run.status, 0, String(run.stderr));
+    assert.equal(readFileSync(out, 'utf8'), editorPage(readFileSync(glueFile, 'utf8')));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
