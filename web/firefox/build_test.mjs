@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { build, byLabel, byRole, check, choose, click, description, expectMessages, fill, firefoxSuite, save, selectOption, until, value } from './driver.mjs';
+import { build, byLabel, byRole, check, choose, click, description, download, expectMessages, fill, firefoxSuite, save, selectOption, until, value } from './driver.mjs';
 import { examples, native, pattern } from '../e2e/helpers.js';
 
 const session = firefoxSuite();
@@ -95,5 +95,26 @@ test('a quest file opened builds again into the same bytes under its own name, a
   const changed = await build(ed);
   assert.ok(changed.bytes.subarray(224, 228).equals(Buffer.from('New\0')));
   assert.ok(changed.bytes.subarray(0, 224).equals(made.subarray(0, 224)));
+  await ed.close();
+});
+
+test('a template dropped on the zone around its picker is taken, and Ctrl+Enter from a field builds it', async () => {
+  const ed = await session.open();
+  const { page } = ed;
+  const template = pattern(3000, 5);
+  const picker = await byLabel(page, 'Template');
+  // A drop as Firefox delivers it: a DataTransfer holding the file.
+  await picker.evaluate((input, bytes) => {
+    const zone = input.closest('.drop');
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], 'dropped.bin'));
+    for (const type of ['dragover', 'drop']) zone.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, [...template]);
+  await until(async () => description(await byLabel(page, 'Template')), /dropped\.bin, 3,000 bytes/, 'the dropped template');
+  await (await byLabel(page, 'Title')).focus();
+  const quest = await download(ed, () => page.keyboard.down('Control').then(() => page.keyboard.press('Enter')).then(() => page.keyboard.up('Control')));
+  assert.equal(quest.name, 'quest.pat');
+  const want = native('-3', template, (await save(ed, 'Save set file')).bytes, (await save(ed, 'Save details file')).bytes);
+  assert.ok(quest.bytes.equals(want.quest));
   await ed.close();
 });

@@ -2,8 +2,10 @@
 // default /usr/bin/firefox-esr) driven by puppeteer-core over WebDriver
 // BiDi, with a profile in a scratch HOME; the editor file copied alone into
 // an empty folder and opened from file://, each test in a browser context
-// of its own (its own storage), driven through the accessible names that
-// Firefox computes; downloads caught where Firefox saves them. Every
+// of its own (its own storage), driven through accessible names only;
+// every download caught where Firefox saves it (none needs to be read in
+// the page instead). Chromium is driven the same way where a test asks
+// for both browsers. Every
 // console message, page error and request past the page is recorded, and a
 // test's close fails on any. The synthetic templates and the native zelvik
 // to compare with are the Chromium tests' own (../e2e/helpers.js).
@@ -145,7 +147,10 @@ export async function until(get, want, what = '', timeout = 15000) {
     } catch (error) {
       last = error;
     }
-    if (Date.now() > end) assert.fail(`${what}: waited for ${want instanceof RegExp || typeof want !== 'function' ? String(want instanceof RegExp ? want : JSON.stringify(want)) : 'a condition'}, last ${last instanceof Error ? last.message : JSON.stringify(last)}`);
+    if (Date.now() > end) {
+      const wanted = want instanceof RegExp ? String(want) : typeof want === 'function' ? 'a condition' : JSON.stringify(want);
+      assert.fail(`${what}: waited for ${wanted}, last ${last instanceof Error ? last.message : JSON.stringify(last)}`);
+    }
     await new Promise((r) => setTimeout(r, 50));
   }
 }
