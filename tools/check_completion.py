@@ -54,7 +54,7 @@ CASES = [
     # A path in the option's place is no option.
     ("zelvik se\t", ["se"], []),
     # zelvik-dump: options anywhere, paths between them.
-    ("zelvik-dump -\t\t", None, ["-3", "-U", "-f", "-h", "--help", "--version"]),
+    ("zelvik-dump -\t\t", None, ["-3", "-U", "-f", "-h", "--help", "--version", "--"]),
     ("zelvik-dump --he\t", ["--help"], []),
     ("zelvik-dump --ver\t", ["--version"], []),
     ("zelvik-dump -3 My\t", ["-3", "My Quest.pat"], []),
@@ -62,6 +62,11 @@ CASES = [
     ("zelvik-dump -3 a:b.pat -f D\t", ["-3", "a:b.pat", "-f", "Détails ü.txt"], []),
     ("zelvik-dump -3 it\t", ["-3", "it's \"q\".txt"], []),
     ("zelvik-dump -U ./-o\t", ["-U", "./-odd.pat"], []),
+    # After --, a name that begins with - is a path.
+    ("zelvik-dump -U -- -o\t", ["-U", "--", "-odd.pat"], []),
+    ("zelvik-dump -U -- a:b.pat -o\t", ["-U", "--", "a:b.pat", "-odd.pat"], []),
+    ("zelvik-dump -U --\t", ["-U", "--"], []),
+    ("zelvik-dump -U a:-- -o\t", ["-U", "a:--", "-o"], []),
     # zelvik-editor: its options, and no file.
     ("zelvik-editor -\t\t", None, ["-h", "--help", "--version"]),
     ("zelvik-editor --v\t", ["--version"], []),

@@ -7,16 +7,19 @@
 # Sets _zelvik_cword to the index of the word under the cursor and
 # _zelvik_cur to that word up to the cursor, counting the words as the
 # shell will pass them: bash splits COMP_WORDS at : and = as well, which
-# would miscount the words after a file name such as a:b.txt.
+# would miscount the words after a file name such as a:b.txt. Sets
+# _zelvik_dashes when a word before it is --.
 _zelvik_word() {
   local line=${COMP_LINE:0:COMP_POINT} rest word i words=0
   _zelvik_cur=
+  _zelvik_dashes=
   for ((i = 0; i <= COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     rest=${line#"${line%%[![:space:]]*}"}
     # A piece that follows the last one with no blank between belongs to
     # the same word.
     if ((i == 0)) || [ ${#rest} -ne ${#line} ]; then
+      ((words > 1)) && [ "$_zelvik_cur" = -- ] && _zelvik_dashes=1
       words=$((words + 1))
       _zelvik_cur=
     fi
@@ -43,7 +46,7 @@ _zelvik_options() {
 # details file, whatever they begin with (zelvik reads the three words
 # after the option as paths).
 _zelvik() {
-  local _zelvik_cword _zelvik_cur
+  local _zelvik_cword _zelvik_cur _zelvik_dashes
   _zelvik_word
   COMPREPLY=()
   if ((_zelvik_cword == 1)); then
@@ -56,15 +59,15 @@ _zelvik() {
   fi
 }
 
-# zelvik-dump: options anywhere, each a word of its own; the other words
-# are paths (- alone is standard output; a file whose name begins with -
-# is given as ./-NAME).
+# zelvik-dump: options anywhere, each a word of its own, up to --; the
+# other words, and every word after --, are paths (- alone is standard
+# output).
 _zelvik_dump() {
-  local _zelvik_cword _zelvik_cur
+  local _zelvik_cword _zelvik_cur _zelvik_dashes
   _zelvik_word
   COMPREPLY=()
-  if [[ $_zelvik_cur == -* ]]; then
-    _zelvik_options '-3 -U -f -h --help --version'
+  if [[ $_zelvik_cur == -* && -z $_zelvik_dashes ]]; then
+    _zelvik_options '-3 -U -f -h --help --version --'
   else
     compopt -o default
   fi
@@ -72,7 +75,7 @@ _zelvik_dump() {
 
 # zelvik-editor: its two options, and no file.
 _zelvik_editor() {
-  local _zelvik_cword _zelvik_cur
+  local _zelvik_cword _zelvik_cur _zelvik_dashes
   _zelvik_word
   COMPREPLY=()
   ((_zelvik_cword == 1)) && _zelvik_options '-h --help --version'

@@ -26,11 +26,13 @@ constexpr char kUsage[] =
     "as a SET_FILE and its details as a DETAILS_FILE, in the formats zelvik\n"
     "reads. A path of - writes that file to standard output. An existing\n"
     "file is only replaced with -f. Each option is an argument of its own\n"
-    "(-3 -f, not -3f).\n"
+    "(-3 -f, not -3f); every argument after -- is a path, even one that\n"
+    "begins with -.\n"
     "\n"
     "  -3         the quest file is an MHP3rd quest\n"
     "  -U         the quest file is an MHFU quest\n"
     "  -f         replace SET_FILE and DETAILS_FILE if they exist\n"
+    "  --         end of the options\n"
     "  -h, --help show this help\n"
     "  --version  show the version\n";
 
@@ -138,9 +140,14 @@ int dump(const std::vector<std::string>& args) {
   zelvik_game game = ZELVIK_NO_GAME;
   bool force = false;
   std::vector<std::string> paths;
+  bool options_ended = false;  // by --: what follows is paths, whatever they begin with
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.size() == 2 && arg[0] == '-' && zelvik_game_for_option(arg[1]) != ZELVIK_NO_GAME) {
+    if (options_ended) {
+      paths.push_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg.size() == 2 && arg[0] == '-' && zelvik_game_for_option(arg[1]) != ZELVIK_NO_GAME) {
       game = zelvik_game_for_option(arg[1]);
     } else if (arg == "-f") {
       force = true;

@@ -311,6 +311,24 @@ TEST(ZelvikDump, Usage) {
   }
 }
 
+// After --, every argument is a path, one that begins with - too (- alone
+// still stands for standard output); before it, -f still counts.
+TEST(ZelvikDump, DoubleDashEndsTheOptions) {
+  scratch_dir dir;
+  write_file(dir / "-q.pat", std::string(3101, 'q'));
+  run_result first = run_dump(dir, {"-U", "--", "-q.pat", "-f", "--"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"--", "-f", "-q.pat"}));
+  run_result again = run_dump(dir, {"-U", "--", "-q.pat", "-f", "-"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err, "zelvik-dump: -f exists; use -f to replace it\n");
+  run_result forced = run_dump(dir, {"-U", "-f", "--", "-q.pat", "-f", "-"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(forced.out, read_file(dir / "--"));
+  // With no game before --, the -3 after it is a path.
+  EXPECT_EQ(run_dump(dir, {"--", "-3", "-q.pat", "s", "d"}).status, 2);
+}
+
 // Outputs that are the same file, or the quest file itself, are refused
 // before anything is written, with -f or without.
 TEST(ZelvikDump, OutputsThatAreOneFileAreRefused) {
