@@ -329,6 +329,16 @@ TEST(ZelvikDump, DoubleDashEndsTheOptions) {
   EXPECT_EQ(run_dump(dir, {"--", "-3", "-q.pat", "s", "d"}).status, 2);
 }
 
+// An empty quest file is read whole, and is too short like any other.
+TEST(ZelvikDump, AnEmptyQuestFileIsTooShort) {
+  scratch_dir dir;
+  write_file(dir / "empty.pat", "");
+  run_result r = run_dump(dir, {"-3", "empty.pat", "s", "d"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zelvik-dump: empty.pat is too short for an MHP3rd quest file: 0 bytes, at least 2125 needed\n");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"empty.pat"}));
+}
+
 // Outputs that are the same file, or the quest file itself, are refused
 // before anything is written, with -f or without.
 TEST(ZelvikDump, OutputsThatAreOneFileAreRefused) {
