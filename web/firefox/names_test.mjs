@@ -123,17 +123,17 @@ test('Firefox\'s accessibility tree names the page\'s fields as the tests find t
   await until(() => statusText(ed), /Names file: n\.csv/, 'the names read');
   const pairs = [['textbox', 'Title'], ['combobox', 'Game'], ['checkbox', 'Set 2 is used'], ['button', 'Build'], ['button', 'Undo'],
     ['group', 'Set 1'], ['region', 'Messages'], ['region', 'Differences'], ['textbox', 'Names as text'], ['textbox', 'Sets as text']];
+  // Firefox builds its tree as it is asked: a query may come before it.
+  const inTree = (scope, role, name) => until(() => scope.$$(`aria/${name}[role="${role}"]`), (found) => found.length === 1, `the ${role} ${name} in Firefox's tree`, 60000);
   for (const [role, name] of pairs) {
-    const tree = await page.$$(`aria/${name}[role="${role}"]`);
-    assert.equal(tree.length, 1, `${role} ${name}`);
+    const tree = await inTree(page, role, name);
     const ours = await (['textbox', 'checkbox'].includes(role) ? byLabel(page, name) : byRole(page, role, name));
     assert.equal(await tree[0].evaluate((e, o) => e === o, ours), true, `${role} ${name}`);
   }
   // A field with names is a combobox to Firefox too.
   await check(page, 'Set 1 is used');
   const slot = await byRole(page, 'group', 'Set 1');
-  const tree = await slot.$$('aria/Chest 1[role="combobox"]');
-  assert.equal(tree.length, 1);
+  const tree = await inTree(slot, 'combobox', 'Chest 1');
   assert.equal(await tree[0].evaluate((e, o) => e === o, await byRole(slot, 'combobox', 'Chest 1')), true);
   await ed.close();
 });
