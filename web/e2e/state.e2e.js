@@ -56,3 +56,30 @@ test('typing from 0 to 1,500 ms after the page opens keeps every value typed, in
     expect(r.details, `typed ${r.after} ms after opening`).toMatch(/ETOILES:\n3\n/);
   }
 });
+
+test('a field that names load into keeps its element, its focus, its caret and what is typed', async ({ page }) => {
+  await page.goto(url());
+  await expect(page.locator('body[data-ready=true]')).toHaveCount(1, { timeout: 30000 });
+  await page.getByLabel('Set 1 is used').check();
+  const weapon = page.getByRole('group', { name: 'Set 1', exact: true }).getByLabel('Weapon 1', { exact: true });
+  await weapon.click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('123');
+  await page.keyboard.press('ArrowLeft');
+  await page.evaluate(() => { window.typedInto = document.activeElement; });
+  await page.getByLabel('Names file', { exact: true }).setInputFiles({ name: 'n.csv', mimeType: 'text/csv', buffer: Buffer.from('kind,number,name\nweapon.1,123,Sword\n') });
+  await expect(page.getByRole('status')).toContainText('Names file: n.csv, 1 name.');
+  await expect(weapon).toHaveAttribute('role', 'combobox');
+  expect(await page.evaluate(() => document.activeElement === window.typedInto && window.typedInto.isConnected)).toBe(true);
+  await expect(weapon).toBeFocused();
+  await expect(weapon).toHaveValue('123');
+  expect(await weapon.evaluate((e) => [e.selectionStart, e.selectionEnd])).toEqual([2, 2]);
+  await page.keyboard.type('4');
+  await expect(weapon).toHaveValue('1243');
+  await expect(page.getByLabel('Sets as text')).toHaveValue(/ARME:\n1243 /);
+  // Its name is said once the number is one of the names.
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Delete');
+  await page.keyboard.type('3');
+  await expect(weapon).toHaveAccessibleDescription(/= Sword/);
+});

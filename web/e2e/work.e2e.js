@@ -303,6 +303,9 @@ test('notes sit under their fields; a French message gets a line of English; fil
 });
 
 test('screenshots at 360 and 1280 px: a fresh page, an opened quest, a build with warnings; none scrolls sideways and axe finds nothing', async ({ page }) => {
+  // Six runs of axe, two over the forms of an opened quest (every item
+  // pair of its five sets), while other tests run beside it.
+  test.setTimeout(180000);
   await open(page);
   const made = native('-3', pattern(5000, 34), exampleSets, exampleDetails).quest;
   const views = [

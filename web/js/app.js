@@ -162,7 +162,7 @@ function keepFocusWhile(draw) {
   const range = active && typeof active.selectionStart === 'number' ? [active.selectionStart, active.selectionEnd] : null;
   draw();
   const again = id ? document.getElementById(id) : null;
-  if (again && again !== active && !again.disabled) {
+  if (again && document.activeElement !== again && !again.disabled) {
     again.focus();
     if (range && typeof again.setSelectionRange === 'function') again.setSelectionRange(...range);
   }

@@ -3,7 +3,7 @@
 // game's limit, numbers with what the quest will store. A text whose bytes
 // are no UTF-8 keeps them until the player changes it.
 
-import { $, el, focusIfStill } from './dom.js';
+import { $, el, fieldElement, focusIfStill } from './dom.js';
 import { kindOf } from './names.js';
 import { attachNames, wireEdits } from './names_ui.js';
 import { differenceFor, differenceNote, isCut, numberNote, textNote } from './notes.js';
@@ -16,9 +16,8 @@ function detailField(state, actions, field, fail) {
   const shown = actions.shownValue ? actions.shownValue(field.key, 0, 0, state.values.details[field.key]) : state.values.details[field.key];
   const attributes = { id, 'aria-describedby': noteId, spellcheck: 'false' };
   const input = field.rule === 'text'
-    ? el('textarea', { ...attributes, rows: 5 })
-    : el('input', { ...attributes, type: 'text', inputmode: field.rule === 'hexadecimal' || isText(field) ? 'text' : 'numeric' });
-  input.value = shown.text;
+    ? fieldElement('textarea', { ...attributes, rows: 5 }, shown.text)
+    : fieldElement('input', { ...attributes, type: 'text', inputmode: field.rule === 'hexadecimal' || isText(field) ? 'text' : 'numeric' }, shown.text);
   const note = el('p', { id: noteId, class: 'info' });
   let last = shown;
   let committed = shown.text;

@@ -65,3 +65,32 @@ export function focusIfStill(fromId, toId) {
   const still = !active || active === document.body || !active.isConnected || (fromId !== null && active.id === fromId);
   if (still) document.getElementById(toId)?.focus();
 }
+
+// A field drawn again keeps its element while the player is in it (its
+// focus, caret and typed text stay): the element with this id, if it is
+// the one focused and of this tag, its attributes cleared and its
+// listeners let go; else null. The listeners a drawing adds take
+// `wired(element)`.
+export function focusedField(id, tag) {
+  const e = document.getElementById(id);
+  if (!e || e !== document.activeElement || e.tagName !== tag.toUpperCase()) return null;
+  e.wiring?.abort();
+  e.wiring = null;
+  for (const name of e.getAttributeNames()) if (name !== 'id') e.removeAttribute(name);
+  return e;
+}
+
+export function wired(element) {
+  if (!element.wiring) element.wiring = new AbortController();
+  return { signal: element.wiring.signal };
+}
+
+// A field made, or the focused one kept, with these attributes; its value
+// set only where it is not the one shown.
+export function fieldElement(tag, attributes, value) {
+  const kept = focusedField(attributes.id, tag);
+  const e = kept || el(tag, attributes);
+  if (kept) for (const [k, v] of Object.entries(attributes)) if (v !== undefined && v !== null && v !== false) e.setAttribute(k, v === true ? '' : v);
+  if (e.value !== value) e.value = value;
+  return e;
+}

@@ -6,7 +6,7 @@
 // name gets a "Name this value" button (shown while the field is in use)
 // that opens a text field: Enter names the number, Escape cancels.
 
-import { el } from './dom.js';
+import { el, wired } from './dom.js';
 import { filterNames } from './names.js';
 
 const SHOWN = 50;
@@ -79,7 +79,7 @@ export function attachNames(input, cell, ctx) {
       e.preventDefault();
       button.click();
     }
-  });
+  }, wired(input));
   describe();
   if (!has) return { nameNote, button, describe, hasNames: false };
 
@@ -138,7 +138,7 @@ export function attachNames(input, cell, ctx) {
   input.addEventListener('input', () => {
     if (isLookup(input.value, ctx.rule)) open();
     else close();
-  });
+  }, wired(input));
   input.addEventListener('keydown', (e) => {
     const expanded = input.getAttribute('aria-expanded') === 'true';
     if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
@@ -154,10 +154,10 @@ export function attachNames(input, cell, ctx) {
       e.preventDefault();
       close();
     }
-  });
+  }, wired(input));
   input.addEventListener('blur', () => setTimeout(() => {
     if (document.activeElement !== input) close();
-  }, 0));
+  }, 0), wired(input));
   return { nameNote, button, describe, hasNames: true };
 }
 
@@ -169,10 +169,10 @@ export function wireEdits(input, names, rule, { send, lookingUp, restore }) {
   // Only where the player has names of the field's kind: elsewhere every
   // text goes to the core, which says when it is no number.
   const lookup = () => names.hasNames && isLookup(input.value, rule);
-  input.addEventListener('input', () => (lookup() ? lookingUp() : send(input.value)));
+  input.addEventListener('input', () => (lookup() ? lookingUp() : send(input.value)), wired(input));
   input.addEventListener('blur', () => {
     if (lookup()) restore();
-  });
+  }, wired(input));
 }
 
 // Whether a typed text is a name being looked up rather than a number the

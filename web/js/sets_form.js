@@ -6,7 +6,7 @@
 // the pairs past the last written), the card shows the template's values,
 // marked, with a way to write zeros over them.
 
-import { $, el, focusIfStill } from './dom.js';
+import { $, el, fieldElement, focusIfStill } from './dom.js';
 import { keepsTemplateItems, pairsKept } from './items.js';
 import { kindOf } from './names.js';
 import { attachNames, wireEdits } from './names_ui.js';
@@ -25,7 +25,7 @@ function valueField(state, actions, field, slot, position, name, number, fromVal
   const shown = actions.shownValue ? actions.shownValue(field.key, slot, position, fromValues) : fromValues;
   const id = valueId(slot, field.key, position);
   const noteId = `${id}-note`;
-  const input = el('input', { id, class: 'value', type: 'text', inputmode: 'numeric', value: shown.text, 'aria-describedby': noteId, spellcheck: 'false', autocomplete: 'off' });
+  const input = fieldElement('input', { id, class: 'value', type: 'text', inputmode: 'numeric', 'aria-describedby': noteId, spellcheck: 'false', autocomplete: 'off' }, shown.text);
   const text = el('span', { id: noteId });
   const note = el('p', { class: 'stored' }, el('span', { 'aria-hidden': 'true', class: 'about' }, `${name} ${number}: `), text);
   const label = el('label', { for: id }, hidden(`${name} `), String(number));
