@@ -70,3 +70,26 @@ test('the history is kept for the next page, which takes back what the last one 
   const fourth = await page({ storage, files });
   assert.deepEqual(fourth.actions.history(), { back: [], again: [] });
 });
+
+test('a text typed, a names file chosen and the sets\' shape are steps, kept for the next page', async () => {
+  const storage = memoryStorage();
+  const files = memoryFileStore();
+  const { state, actions, shown } = await page({ storage, files });
+  await actions.editText('details', new TextEncoder().encode('{"written":1,"title":[65],"etoiles":2}'));
+  await actions.editText('details', new TextEncoder().encode('{"written":1,"title":[65],"etoiles":3}'));
+  assert.equal(actions.undoNext(), 'the details typed as text');
+  shown.length = 0;
+  await actions.chooseNames(file('n.csv', 'kind,number,name\nchest.1,5,Mail\n'));
+  assert.ok(shown.includes('forms all'));
+  assert.equal(actions.undoNext(), 'Names file n.csv');
+  await actions.setFound(2, true);
+  const next = await page({ storage, files });
+  assert.equal(next.state.records.sets.found[2], true);
+  assert.deepEqual(next.actions.history().back, ['Set 3 used', 'Names file n.csv', 'the details typed as text']);
+  await next.actions.undo();
+  await next.actions.undo();
+  assert.equal(next.state.names.text, '');
+  await next.actions.undo();
+  assert.equal(next.state.records.details.etoiles, 0);
+  assert.equal(state.records.details.etoiles, 3);
+});

@@ -15,6 +15,11 @@ test('a Game switch with a quest open reads it as opening does, with the same wa
   assert.deepEqual(calls('readQuest')[1].args.slice(1), [bytes, null, 'Q.pat']);
   assert.equal(last('transcript'), opened.replace('Game3', 'GameU'));
   assert.equal(last('warning'), 'warn');
+  // No warning: a plain note.
+  await actions.openQuest(file('P.pat', new Uint8Array(30).fill(3)));
+  await actions.setGame(0);
+  assert.equal(last('transcript'), '');
+  assert.equal(last('warning'), false);
 });
 
 test('a Game switch is a step only when the game changes; the game is kept, the template and the details drawn again', async () => {
@@ -78,7 +83,8 @@ test('a template\'s warning is counted and said after Build', async () => {
 });
 
 test('where the saved texts build otherwise, the bar counts it, Save says it, and one step puts the forms to the texts', async () => {
-  const { state, actions, last, downloads } = await page();
+  const storage = memoryStorage();
+  const { state, actions, last, downloads, shown } = await page({ storage });
   await actions.chooseTemplate(file('t.bin', new Uint8Array(16)));
   await actions.editValue('title', 0, 0, 'A title of twenty b');
   assert.deepEqual(state.textDifferences.map((d) => [d.key, d.slot, d.position]), [['title', 0, 0]]);
@@ -90,8 +96,12 @@ test('where the saved texts build otherwise, the bar counts it, Save says it, an
   assert.equal(downloads.at(-1).name, 'quest.txt');
   assert.match(last('note'), /^Saved quest\.txt\. zelvik builds one value from it otherwise than Build, which keeps the quest's own: Title: Build writes "A title of twenty b" \(32 bytes\), quest\.txt gives "A title of twent" \(32 bytes\)\.$/);
   assert.equal(last('warning'), 'warn');
-  await last('offers')[0].run();
+  const [putForms] = last('offers');
+  shown.length = 0;
+  await putForms.run();
   assert.equal(decodeUtf8(state.records.details.title).replace(/\0+$/, ''), 'A title of twent');
+  assert.ok(shown.includes('forms details'));
+  assert.equal(decodeUtf8((await page({ storage })).state.records.details.title).replace(/\0+$/, ''), 'A title of twent');
   assert.deepEqual(state.textDifferences, []);
   assert.equal(actions.warnings().total, 0);
   assert.equal(actions.undoNext(), 'the forms put to what the texts give');
