@@ -231,11 +231,15 @@ TEST(QuestDump, ZeroPairsCoverTheTemplate) {
     // three pairs on, in slot 1 a quantity two pairs on. (The quest's are
     // an item number with no quantity and a quantity with no item, then
     // the same past the template's in slots 2 and 3.)
-    std::string tpl = built(g, std::string(zelvik_quest_size(g) - 7, '\0') + std::string(7, 'x'),
+    std::string tpl = built(g, std::string(zelvik_quest_size(g), '\0'),
                             "2\nBEGIN SET:\n" + pieces + "OBJETS:\n4\n1,1\n0,0\n0,0\n5,0\nBEGIN SET:\n" + pieces +
                                 "OBJETS:\n3\n0,0\n0,0\n0,4\n",
                             "");
-    tpl.resize(zelvik_quest_size(g) - 7);  // shorter than a quest: read as padded with zeros
+    // Shorter than a quest, ending inside slot 4's items: read as padded
+    // with zeros, not with what stands in memory after it.
+    const size_t end = static_cast<size_t>(zelvik_field_offset(g, ZELVIK_OBJETS, 4, 20));
+    tpl.replace(end, tpl.size() - end, tpl.size() - end, 'x');
+    tpl.resize(end);
     auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
     ASSERT_EQ(zelvik_read_quest(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(),
                                 reinterpret_cast<const unsigned char*>(tpl.data()), tpl.size(), &records->first,
