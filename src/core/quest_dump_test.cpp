@@ -66,6 +66,22 @@ TEST(QuestDecode, RecordsBuildTheBytesTheyWereReadFrom) {
         want[zelvik_field_offset(g, ZELVIK_MONSTRE, 0, place)] = quest[zelvik_field_offset(g, ZELVIK_MONSTRE, 0, 0)];
       }
       EXPECT_EQ(again, want);
+      // Each number is its own bytes, no more: a text writes it as such.
+      auto stored = [&](zelvik_field_id id, int slot, int position, int bytes) {
+        uint32_t v = 0;
+        const size_t at = static_cast<size_t>(zelvik_field_offset(g, id, slot, position));
+        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(quest[at + i]);
+        return v;
+      };
+      const zelvik_set_record& s4 = records->first.slots[4];
+      EXPECT_EQ(static_cast<uint32_t>(s4.arme[0]), stored(ZELVIK_ARME, 4, 0, 1));
+      EXPECT_EQ(static_cast<uint32_t>(s4.arme[5]), stored(ZELVIK_ARME, 4, 5, 2));
+      EXPECT_EQ(static_cast<uint32_t>(s4.casque[4]), stored(ZELVIK_CASQUE, 4, 4, 2));
+      EXPECT_EQ(static_cast<uint32_t>(s4.objets[19].qty), stored(ZELVIK_OBJETS, 4, 39, 2));
+      const zelvik_quest_record& d = records->second.record;
+      EXPECT_EQ(static_cast<uint32_t>(d.etoiles), stored(ZELVIK_ETOILES, 0, 0, 1));
+      EXPECT_EQ(d.monstre, stored(ZELVIK_MONSTRE, 0, 0, 1));
+      EXPECT_EQ(static_cast<uint32_t>(d.temps) & 0xffffff, stored(ZELVIK_TEMPS, 0, 0, 3));
       EXPECT_EQ(log.warnings, "q.pat: warning: MONSTRE: the four monster bytes differ; the first, at offset " +
                                   std::to_string(zelvik_field_offset(g, ZELVIK_MONSTRE, 0, 0)) + ", is written\n");
     }
