@@ -45,7 +45,8 @@ os_error posix_fault(fault kind) { return posix_error(errno, kind); }
 
 // Every signal whose default action ends the process and that a handler
 // may catch: on any of them the temporary files go first. (Under the
-// sanitizers a crash is theirs to report.)
+// sanitizers a crash is theirs to report.) The real-time signals, from
+// SIGRTMIN to SIGRTMAX, end it too, and are added to these.
 constexpr int kCleanupSignals[] = {
     SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
     SIGPROF, SIGXCPU, SIGIO,     SIGPWR,  SIGSYS,  SIGTRAP, SIGABRT, SIGSTKFLT,
@@ -65,6 +66,13 @@ void on_interrupt(int signal_number) {
   raise(signal_number);
 }
 
+// Calls `each` with every signal that removes the temporary files.
+template <typename Each>
+void for_each_cleanup_signal(Each each) {
+  for (int s : kCleanupSignals) each(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s);
+}
+
 int g_hold_depth = 0;
 sigset_t g_mask_before_hold;
 
@@ -72,7 +80,7 @@ void hold_interrupts() {
   if (g_hold_depth++ > 0) return;
   sigset_t set;
   sigemptyset(&set);
-  for (int s : kCleanupSignals) sigaddset(&set, s);
+  for_each_cleanup_signal([&](int s) { sigaddset(&set, s); });
   sigprocmask(SIG_BLOCK, &set, &g_mask_before_hold);
 }
 
@@ -111,16 +119,16 @@ std::vector<std::string> os_start(int argc, char** argv, const char* out_of_memo
       close(null_fd);
     }
   }
-  for (int s : kCleanupSignals) {
+  for_each_cleanup_signal([](int s) {
     struct sigaction old;
     // A signal ignored by whoever started us (nohup, say) stays ignored.
-    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
     struct sigaction sa {};
     sa.sa_handler = on_interrupt;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigaction(s, &sa, nullptr);
-  }
+  });
   // Past a file-size limit a write fails with EFBIG instead.
   signal(SIGXFSZ, SIG_IGN);
   return std::vector<std::string>(argv, argv + argc);
