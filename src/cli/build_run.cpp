@@ -72,8 +72,9 @@ int run_build(zelvik_game game, const char* output_path, const char* set_path, c
 
   zelvik_printer printer;
   begin_printer(printer);
-  printer.names[ZELVIK_SET_FILE] = set_path;
-  printer.names[ZELVIK_DETAILS_FILE] = details_path;
+  const std::string set_name = shown_name(set_path), details_name = shown_name(details_path);
+  printer.names[ZELVIK_SET_FILE] = set_name.c_str();
+  printer.names[ZELVIK_DETAILS_FILE] = details_name.c_str();
   const zelvik_report report = zelvik_printer_report(&printer);
   const zelvik_status built = zelvik_build(game, reinterpret_cast<unsigned char*>(head.data()), head.size(),
                                            &set_in.input, &details_in.input, &report);
@@ -95,8 +96,14 @@ int run_build(zelvik_game game, const char* output_path, const char* set_path, c
   }
   os_output* const outs[] = {&out.out};
   size_t failed;
+  os_on_waiting([](const std::string& dir) { say_waiting("zelvik", dir); });
   const os_status st = os_outputs_commit(outs, 1, true, &failed);
   say_earlier_files("zelvik", out.out, output_path);
+  // A refusal of the transaction's own is said; the system's are the
+  // status message's.
+  if (st != os_status::ok && out.out.error.domain == error_domain::own) {
+    say_error("zelvik: cannot write %s: %s\n", shown_name(output_path).c_str(), os_error_text(out.out.error).c_str());
+  }
   if (st != os_status::ok) return fail(status_of(st));
   return say_status(ZELVIK_OK, game, output_path);
 }

@@ -30,6 +30,30 @@ void print_line(void*, int stream, const char* text, size_t size) {
 
 }  // namespace
 
+std::string shown_name(const std::string& name) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+    // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F in UTF-8.
+    const bool c1 = c == 0xc2 && next >= 0x80 && next <= 0x9f;
+    if (c >= 0x20 && c != 0x7f && !c1) {
+      shown += name[i];
+    } else if (c == '\n' || c == '\r' || c == '\t') {
+      shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+    } else {
+      for (int k = 0; k <= (c1 ? 1 : 0); ++k) {
+        const auto b = static_cast<unsigned char>(name[i + k]);
+        shown += {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+      }
+      i += c1 ? 1 : 0;
+    }
+  }
+  return shown;
+}
+
 void say_line(const char* text) { say("%s\n", text); }
 
 void say(const char* format, ...) {
@@ -46,7 +70,9 @@ void say_error(const char* format, ...) {
   va_end(args);
 }
 
-int say_status(zelvik_status status, zelvik_game game, const char* path, long long size) {
+int say_status(zelvik_status status, zelvik_game game, const char* given_path, long long size) {
+  const std::string shown = given_path != nullptr ? shown_name(given_path) : "";
+  const char* path = given_path != nullptr ? shown.c_str() : nullptr;
   const size_t n = zelvik_format_message(status, game, path, size, nullptr, 0);
   std::string text(n + 1, '\0');
   zelvik_format_message(status, game, path, size, text.data(), text.size());
@@ -61,7 +87,11 @@ void say_earlier_files(const char* program, const os_output& out, const std::str
   const std::string given_dir = path.substr(0, path.size() - os_base_name(path).size());
   auto shown = [&](const std::string& file) {
     const std::string given = given_dir + os_base_name(file);
-    return same_file(os_file_id(os_directory_of(given)), os_file_id(os_directory_of(file))) ? given : file;
+    return shown_name(same_file(os_file_id(os_directory_of(given)), os_file_id(os_directory_of(file))) ? given : file);
+  };
+  auto output_of = [](const std::string& kept) {
+    const std::string output = os_earlier_output_name(kept);
+    return output.empty() ? std::string("an output") : shown_name(output);
   };
   for (const std::string& kept : out.put_back) {
     const std::string back = kept.substr(0, kept.size() - os_base_name(kept).size()) + os_earlier_output_name(kept);
@@ -69,10 +99,23 @@ void say_earlier_files(const char* program, const os_output& out, const std::str
               shown(kept).c_str());
   }
   for (const std::string& kept : out.found_earlier) {
-    const std::string output = os_earlier_output_name(kept);
-    say_error("%s: %s holds the earlier content of %s, kept aside by a stopped run; check it, then delete it\n",
-              program, shown(kept).c_str(), output.empty() ? "an output" : output.c_str());
+    say_error("%s: %s holds the earlier content of %s, %s; check it, then delete it\n", program, shown(kept).c_str(),
+              output_of(kept).c_str(),
+              os_kept_unremoved(kept) ? "kept by a run that could not remove it" : "kept aside by a stopped run");
   }
+  for (const std::string& kept : out.not_kept_aside) {
+    say_error("%s: left %s as it is: it may not be a file that a stopped run kept aside\n", program,
+              shown(kept).c_str());
+  }
+  if (!out.unremoved.empty()) {
+    say_error("%s: cannot remove %s, which holds the earlier content of %s: %s; check it, then delete it\n", program,
+              shown(out.unremoved).c_str(), shown_name(os_base_name(out.target)).c_str(),
+              os_error_text(out.unremoved_error).c_str());
+  }
+}
+
+void say_waiting(const char* program, const std::string& dir) {
+  say_error("%s: waiting for another zelvik run in %s (Ctrl-C to stop)\n", program, shown_name(dir).c_str());
 }
 
 void begin_printer(zelvik_printer& printer) { zelvik_printer_begin(&printer, print_line, nullptr); }

@@ -21,20 +21,32 @@
 #define ZELVIK_CLI_PRINTF(f, a)
 #endif
 
+// A name (a path, as given or found) as a message shows it: each control
+// character, C0, DEL and C1 (in UTF-8), written as text (\n, \r, \t, else
+// \xHH for each byte), so that no name can move the cursor, clear the
+// screen or forge a line of its own. Every other byte stays.
+std::string shown_name(const std::string& name);
+
 // A text on standard output, then a line end (as puts prints it).
 void say_line(const char* text);
 // Formatted text on standard output, or on standard error.
 void say(const char* format, ...) ZELVIK_CLI_PRINTF(1, 2);
 void say_error(const char* format, ...) ZELVIK_CLI_PRINTF(1, 2);
 
-// The message of `status` on its stream, and its exit status.
+// The message of `status` on its stream, and its exit status; `path` is
+// shown as shown_name shows it.
 int say_status(zelvik_status status, zelvik_game game, const char* path, long long size = 0);
 
 struct os_output;
-// After a commit: where each earlier file lies that a stopped run kept
-// aside beside the output given as `path` and that stays, and which were
-// put back, on standard error, each line led by `program`.
+// After a commit, on standard error, each line led by `program`: which
+// earlier files that stopped runs kept aside beside the output given as
+// `path` were put back, where each one lies that stays, which files named
+// like them were left alone, and, when this run could not remove the
+// earlier file it kept aside itself, where that is and why.
 void say_earlier_files(const char* program, const os_output& out, const std::string& path);
+
+// That the run waits for another one to let go of directory `dir`.
+void say_waiting(const char* program, const std::string& dir);
 
 // Starts `printer` with every line it prints written to its stream as it
 // comes. Name the files in printer.names, pass zelvik_printer_report's

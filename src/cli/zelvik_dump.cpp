@@ -36,8 +36,9 @@ constexpr char kUsage[] =
     "  -h, --help show this help\n"
     "  --version  show the version\n";
 
+// The message names the files in it as shown_name shows them.
 int fail(const std::string& message) {
-  say_error("zelvik-dump: %s\n", message.c_str());
+  say_error("zelvik-dump: %s\n", shown_name(message).c_str());
   return 1;
 }
 
@@ -127,6 +128,7 @@ bool write_texts(text_file (&files)[2], bool replace, std::string& error) {
   }
   if (count == 0) return true;
   size_t failed = 0;
+  os_on_waiting([](const std::string& dir) { say_waiting("zelvik-dump", dir); });
   const os_status st = os_outputs_commit(placed, count, replace, &failed);
   for (size_t i = 0; i < count; ++i) say_earlier_files("zelvik-dump", *placed[i], *placed_file[i]->path);
   if (st != os_status::ok) {
@@ -192,7 +194,8 @@ int dump(const std::vector<std::string>& args) {
 
   zelvik_printer printer;
   begin_printer(printer);
-  printer.names[ZELVIK_QUEST_FILE] = quest_path.c_str();
+  const std::string quest_name = shown_name(quest_path);
+  printer.names[ZELVIK_QUEST_FILE] = quest_name.c_str();
   const zelvik_report report = zelvik_printer_report(&printer);
   std::string set_text(ZELVIK_SET_TEXT_MAX, '\0'), details_text(ZELVIK_DETAILS_TEXT_MAX, '\0');
   size_t set_size = 0, details_size = 0;

@@ -8,7 +8,8 @@
 
 #include <string>
 
-enum class error_domain : unsigned char { none, posix, windows };
+// `own`: a refusal of this program's own, with no system error behind it.
+enum class error_domain : unsigned char { none, posix, windows, own };
 
 // What the transaction does about a failure.
 enum class fault : unsigned char {
@@ -30,6 +31,13 @@ struct os_error {
 inline os_error posix_error(int code, fault kind) { return {error_domain::posix, code, kind}; }
 inline os_error windows_error(unsigned long code, fault kind) {
   return {error_domain::windows, static_cast<long>(code), kind};
+}
+
+// The program's own refusals.
+constexpr long kLockedByAnotherUser = 1;  // another user's program holds the directory's lock
+inline os_error own_error(long code, fault kind) { return {error_domain::own, code, kind}; }
+inline const char* own_error_text(long code) {
+  return code == kLockedByAnotherUser ? "another user's program holds its folder's lock" : "refused";
 }
 
 // What an error means, in the words of its own domain.

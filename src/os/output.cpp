@@ -19,6 +19,18 @@ int g_holds_after_commit = 0;
 constexpr char kTempPrefix[] = ".zelvik-";
 constexpr size_t kTempLetters = 6;
 constexpr char kEarlierPrefix[] = ".zelvik-earlier-";
+// The name a kept file takes when the run that kept it cannot remove it.
+constexpr char kUnremovedPrefix[] = ".zelvik-unremoved-";
+
+void (*g_waiting_notice)(const std::string& dir) = nullptr;
+
+// How long a commit waits quietly for another run to let go of a
+// directory's lock before it says that it waits, how often it looks, and
+// how long it waits for another user's program in a directory that is
+// not its own before it stops.
+constexpr unsigned kQuietWaitMs = 3000;
+constexpr unsigned kLockPollMs = 50;
+constexpr unsigned kForeignLockLimitMs = 20000;
 
 std::string random_letters(const os_primitives& p) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -78,40 +90,76 @@ struct open_directory {
   int handle = -1;
 };
 
-// Settles the earlier files that stopped runs kept aside in a directory,
-// looked at while no other run can publish there (so none is one that a
-// running commit still needs). Where what to do is certain it is done: a
-// file that is a second name of its output's file goes, as its content
-// stands under that name; one whose output is missing goes back there.
-// Any other stays, and is noted in the run's first output there, as is
-// every one put back, for the caller to say: one whose output this run
-// writes among them, since only the player can tell which content to keep.
-void settle_earlier_files(const os_primitives& p, const std::string& dir, os_output* const* outs, size_t count) {
+// Whether a kept file's name says it held one of this program's own
+// files, which no output is.
+bool is_own_name(const std::string& name) {
+  return is_temporary_name(name) || name.rfind(kEarlierPrefix, 0) == 0 || name.rfind(kUnremovedPrefix, 0) == 0;
+}
+
+// Settles the earlier files that stopped runs kept aside in directory
+// `dir` (the outputs' own, by `dir_of`, index `at`), looked at while no
+// other run can publish there (so none is one that a running commit still
+// needs). Only a file that is certainly a stopped run's is touched: a
+// regular file of this user, whose lock is free. Where what to do is
+// certain it is done: one that is another entry of its output's file goes,
+// as its content stands under that name; one whose output is missing goes
+// back there. Any other stays, and is noted in the run's first output
+// there, as is every one put back, for the caller to say: one whose output
+// this run writes among them, since only the player can tell which
+// content to keep.
+void settle_earlier_files(const os_primitives& p, const std::vector<open_directory>& dirs, size_t at,
+                          os_output* const* outs, const size_t* dir_of, size_t count) {
+  const open_directory& dir = dirs[at];
   os_output* first = nullptr;
-  for (size_t i = 0; i < count && first == nullptr; ++i) {
-    if (os_directory_of(outs[i]->target) == dir) first = outs[i];
+  for (size_t i = count; i-- > 0;) {
+    if (dir_of[i] == at) first = outs[i];
   }
   const std::string prefix = beside(first->target);
-  std::vector<std::string> names = p.list_directory(dir);
+  std::vector<std::string> names = p.list_directory(dir.path);
   std::sort(names.begin(), names.end());  // said in one order on every system
   for (const std::string& name : names) {
-    if (name.rfind(kEarlierPrefix, 0) != 0) continue;
+    if (name.rfind(kEarlierPrefix, 0) != 0 && name.rfind(kUnremovedPrefix, 0) != 0) continue;
     const std::string kept = prefix + name;
     const std::string output = os_earlier_output_name(kept);
+    int handle = -1;
+    if (!p.take_kept(kept, &handle).ok()) {
+      first->not_kept_aside.push_back(kept);
+      continue;
+    }
+    // (An output in a directory whose identity is unknown may be here.)
     bool written_now = false;
     for (size_t i = 0; i < count; ++i) {
-      written_now = written_now || (os_directory_of(outs[i]->target) == dir &&
+      written_now = written_now || ((dir_of[i] == at || !dirs[dir_of[i]].id.valid) &&
                                     os_same_name(os_base_name(outs[i]->target), output));
     }
-    if (!output.empty() && !written_now) {
-      if (same_file(p.identity(kept), p.identity(prefix + output))) {
-        if (p.remove(kept.c_str()).ok()) continue;
+    bool settled = false;
+    if (!os_kept_unremoved(kept) && !output.empty() && !is_own_name(output) && !written_now) {
+      if (p.same_entry(kept, prefix + output)) {
+        settled = p.remove(kept.c_str()).ok();
       } else if (p.publish_new(kept, prefix + output).ok()) {
         first->put_back.push_back(kept);
-        continue;
+        settled = true;
       }
     }
-    first->found_earlier.push_back(kept);
+    p.close(handle);
+    if (!settled) (is_own_name(output) ? first->not_kept_aside : first->found_earlier).push_back(kept);
+  }
+}
+
+// Takes a directory's lock, waiting for another run to let it go: quietly
+// at first, then said once. Another user's program in a directory that
+// is not this user's is waited for only so long.
+os_error lock_directory(const os_primitives& p, const open_directory& dir) {
+  bool said = false;
+  for (unsigned waited = 0;; waited += kLockPollMs) {
+    const os_error e = p.lock_directory(dir.handle);
+    if (e.kind != fault::held) return e;
+    if (waited >= kQuietWaitMs && !said && g_waiting_notice != nullptr) g_waiting_notice(dir.path);
+    said = said || waited >= kQuietWaitMs;
+    if (waited >= kForeignLockLimitMs && p.lock_held_by_another_user(dir.handle)) {
+      return own_error(kLockedByAnotherUser, fault::refused);
+    }
+    p.sleep_ms(kLockPollMs);
   }
 }
 
@@ -128,6 +176,7 @@ os_error publish_one(const os_primitives& p, os_output& o, bool replace, bool ke
       o.aside = beside(o.target) + earlier_name(p, os_base_name(o.target));
       e = p.replace_keeping_old(o.temp_path, o.target, o.aside);
       if (!e.ok()) o.aside.clear();
+      if (e.ok()) o.aside_fd = p.hold_kept(o.aside);
     } else if (o.existed || replace) {
       e = p.replace(o.temp_path, o.target);
     } else {
@@ -138,6 +187,29 @@ os_error publish_one(const os_primitives& p, os_output& o, bool replace, bool ke
   return e;
 }
 
+void let_go_of_kept(const os_primitives& p, os_output& o) {
+  if (o.aside_fd >= 0) p.close(o.aside_fd);
+  o.aside_fd = -1;
+}
+
+// Removes the earlier file kept aside once every output stands. A removal
+// that fails is tried once more; a file that still cannot go stays, under
+// a name that says that its run could not remove it where it can take
+// one, and the output notes where it is and why.
+void remove_kept(const os_primitives& p, os_output& o) {
+  if (o.aside.empty()) return;
+  let_go_of_kept(p, o);
+  os_error e = p.remove(o.aside.c_str());
+  if (!e.ok()) e = p.remove(o.aside.c_str());
+  if (!e.ok()) {
+    const std::string name = os_base_name(o.aside);
+    const std::string renamed = beside(o.aside) + kUnremovedPrefix + name.substr(sizeof kEarlierPrefix - 1);
+    o.unremoved = p.publish_new(o.aside, renamed).ok() ? renamed : o.aside;
+    o.unremoved_error = e;
+  }
+  o.aside.clear();
+}
+
 // Takes back a publish: the earlier file back at the target, or the name
 // the publish made removed. What cannot be taken back is said in the
 // output (`is_new`, `earlier`).
@@ -146,17 +218,26 @@ void undo(const os_primitives& p, os_output& o) {
   o.is_new = !e.ok();
   if (!e.ok()) o.earlier = o.aside;
   o.aside.clear();
+  let_go_of_kept(p, o);
 }
 
 }  // namespace
 
 std::string os_earlier_output_name(const std::string& kept) {
   const std::string name = os_base_name(kept);
-  const size_t held = sizeof kEarlierPrefix - 1 + kTempLetters;
-  if (name.rfind(kEarlierPrefix, 0) != 0 || name.size() <= held + 1 || name[held] != '-') return "";
+  const size_t prefix = os_kept_unremoved(kept) ? sizeof kUnremovedPrefix - 1 : sizeof kEarlierPrefix - 1;
+  const size_t held = prefix + kTempLetters;
+  if ((name.rfind(kEarlierPrefix, 0) != 0 && prefix == sizeof kEarlierPrefix - 1) || name.size() <= held + 1 ||
+      name[held] != '-') {
+    return "";
+  }
   const std::string output = name.substr(held + 1);
   return output == "." || output == ".." ? "" : output;
 }
+
+bool os_kept_unremoved(const std::string& kept) { return os_base_name(kept).rfind(kUnremovedPrefix, 0) == 0; }
+
+void os_on_waiting(void (*notice)(const std::string& dir)) { g_waiting_notice = notice; }
 
 const os_primitives& os_primitives_in_use() { return g_table != nullptr ? *g_table : os_system_primitives(); }
 void os_use_primitives(const os_primitives* table) {
@@ -217,36 +298,60 @@ os_status os_outputs_commit(os_output* const* outs, size_t count, bool replace, 
   // same outputs) before anything is looked at or published, in one order
   // for every run, so that two runs never wait for each other.
   std::vector<open_directory> dirs;
+  std::vector<file_id> ids(count);
   for (size_t i = 0; i < count; ++i) {
     const std::string path = os_directory_of(outs[i]->target);
-    const file_id id = p.identity(path);
+    ids[i] = p.identity(path);
     const bool seen = std::any_of(dirs.begin(), dirs.end(), [&](const open_directory& d) {
-      return same_file(d.id, id) || d.path == path;
+      return same_file(d.id, ids[i]) || d.path == path;
     });
-    if (!seen) dirs.push_back({path, id, -1});
+    if (!seen) dirs.push_back({path, ids[i], -1});
   }
   std::sort(dirs.begin(), dirs.end(), [](const open_directory& a, const open_directory& b) {
     return a.id.device != b.id.device ? a.id.device < b.id.device : a.id.inode < b.id.inode;
   });
+  // Each output's directory, as the file system knows it (however the
+  // paths spell it).
+  std::vector<size_t> dir_of(count);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string path = os_directory_of(outs[i]->target);
+    for (size_t k = dirs.size(); k-- > 0;) {
+      if (same_file(dirs[k].id, ids[i]) || dirs[k].path == path) dir_of[i] = k;
+    }
+  }
+  // The output that a failure of a directory is said in: its last.
+  auto output_in = [&](size_t k) {
+    size_t last = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (dir_of[i] == k) last = i;
+    }
+    return last;
+  };
   auto close_dirs = [&] {
     for (open_directory& d : dirs) {
       if (d.handle >= 0) p.close_directory(d.handle);
     }
   };
-  for (open_directory& d : dirs) {
+  for (size_t k = 0; k < dirs.size(); ++k) {
+    open_directory& d = dirs[k];
     if (os_error e = p.open_directory(d.path, &d.handle); !e.ok()) {
       d.handle = -1;
       close_dirs();
-      for (size_t i = 0; i < count; ++i) {
-        if (os_directory_of(outs[i]->target) == d.path) *failed = i;
-      }
+      *failed = output_in(k);
       return fail(*outs[*failed], e);
     }
     // Where locks cannot be had, runs go on unlocked; a directory whose
     // identity is unknown is not locked, as it may be another's twin.
     // Only a locked directory's earlier files are settled: elsewhere one
     // may be another run's, in the middle of its commit.
-    if (d.id.valid && p.lock_directory(d.handle).ok()) settle_earlier_files(p, d.path, outs, count);
+    if (!d.id.valid) continue;
+    const os_error e = lock_directory(p, d);
+    if (e.domain == error_domain::own) {
+      close_dirs();
+      *failed = output_in(k);
+      return fail(*outs[*failed], e);
+    }
+    if (e.ok()) settle_earlier_files(p, dirs, k, outs, dir_of.data(), count);
   }
 
   // Every new file is complete and on the device before any is published,
@@ -303,20 +408,12 @@ os_status os_outputs_commit(os_output* const* outs, size_t count, bool replace, 
     if (o.fd >= 0) p.close(o.fd);
     o.fd = -1;
   }
-  // A kept file whose removal fails is tried once more; one that still
-  // cannot go stays, under a name that says what it is, and the outputs
-  // stand all the same.
-  for (size_t i = 0; i < count; ++i) {
-    const char* aside = outs[i]->aside.c_str();
-    if (!outs[i]->aside.empty() && !p.remove(aside).ok()) p.remove(aside);
-    outs[i]->aside.clear();
-  }
+  // The outputs stand all the same when a kept file cannot go.
+  for (size_t i = 0; i < count; ++i) remove_kept(p, *outs[i]);
   os_status status = os_status::ok;
-  for (const open_directory& d : dirs) {
-    if (os_error e = p.flush_directory(d.handle); !e.ok() && status == os_status::ok) {
-      for (size_t i = 0; i < count; ++i) {
-        if (os_directory_of(outs[i]->target) == d.path) *failed = i;
-      }
+  for (size_t k = 0; k < dirs.size(); ++k) {
+    if (os_error e = p.flush_directory(dirs[k].handle); !e.ok() && status == os_status::ok) {
+      *failed = output_in(k);
       status = fail(*outs[*failed], e);
     }
   }

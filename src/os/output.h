@@ -10,9 +10,13 @@
 // place the run completes: interruptions stay held until the next output
 // is begun (or the process ends), the kept files go and each directory is
 // flushed once. A new output first removes what killed runs left beside
-// it: temporary files that no running program holds. The earlier files
-// that stopped runs kept aside are settled once their directory is locked:
-// put back where that is certain, else left and noted for the caller.
+// it: temporary files that no running program holds. A directory's lock
+// is waited for (said once after a few seconds; another user's program in
+// a directory not of this user's is waited for only so long). The earlier
+// files that stopped runs kept aside are settled once their directory is
+// locked, and only those that certainly are a stopped run's (a regular
+// file of this user whose lock is free): put back where that is certain,
+// else left and noted for the caller, as is everything else so named.
 #ifndef ZELVIK_OUTPUT_H_
 #define ZELVIK_OUTPUT_H_
 
@@ -43,6 +47,7 @@ struct os_output {
   bool is_new = false;
   std::string earlier;
   std::string aside;  // the earlier file, kept while the commit may be undone
+  int aside_fd = -1;  // its lock, held while it is kept
   // After a commit, in the first output of each directory: the earlier
   // files that stopped runs had kept aside there and that stay, for only
   // the player can tell what to keep (never removed by a run that did not
@@ -50,11 +55,26 @@ struct os_output {
   // back at their outputs, which were missing.
   std::vector<std::string> found_earlier;
   std::vector<std::string> put_back;
+  // Files named as earlier files are, but not certainly a stopped run's
+  // (not a regular file of this user, or in use): left as they are.
+  std::vector<std::string> not_kept_aside;
+  // After a commit that put every output in place: the earlier file that
+  // this run kept aside and could not remove, where it stays, and why.
+  std::string unremoved;
+  os_error unremoved_error;
 };
 
 // The name of the output whose earlier content a kept file holds
-// (.zelvik-earlier-XXXXXX-NAME), or "" when its name does not say.
+// (.zelvik-earlier-XXXXXX-NAME, or .zelvik-unremoved-XXXXXX-NAME once the
+// run that kept it could not remove it), or "" when its name does not say.
 std::string os_earlier_output_name(const std::string& kept);
+// Whether a kept file is one that its run could not remove (rather than
+// one that a stopped run left).
+bool os_kept_unremoved(const std::string& kept);
+
+// Called once when a commit has waited a few seconds for another run to
+// let go of a directory's lock, with that directory; it goes on waiting.
+void os_on_waiting(void (*notice)(const std::string& dir));
 
 // Checks that `path` can take a new file, removes the leftovers of killed
 // runs in its directory and creates the temporary file.

@@ -26,6 +26,8 @@ namespace {
 
 enum class mode { fail, held, interrupt };
 
+constexpr int kBusyHandle = 999;  // a handle of another program
+
 // The files of the fake: names to inodes, inodes to bytes, open handles.
 struct fake_system {
   std::map<std::string, int> names;
@@ -45,6 +47,21 @@ struct fake_system {
   bool in_handler = false;
   bool d1_unlocked = false;  // its lock was refused
   uint64_t random_state = 1;
+  // Names that are no regular file ('d' a directory, 'p' a FIFO, 'l' a
+  // link, to the name in `links`), by inode, and inodes of another user.
+  std::map<int, char> kinds;
+  std::map<std::string, std::string> links;
+  std::set<int> foreign;
+  // Another run holds the directories' lock for this many looks, and is
+  // another user's; how long the run has slept.
+  long lock_busy = 0;
+  bool lock_of_another_user = false;
+  unsigned slept_ms = 0;
+  // Every removal of a kept file fails, and every rename of one.
+  bool kept_files_stay = false;
+  bool kept_names_stay = false;
+  // At each keeping aside: how many files kept aside so far are locked.
+  std::vector<int> kept_locked;
 };
 fake_system* g_fake = nullptr;
 
@@ -70,19 +87,23 @@ os_error injected() {
   return posix_error(EIO, g_fake->how == mode::held ? fault::held : fault::failed);
 }
 
+// "d1/../d1" is another spelling of d1: every path is taken as d1's.
+std::string canon(const std::string& path) { return path.rfind("d1/../d1", 0) == 0 ? "d1" + path.substr(8) : path; }
 std::string dir_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
-bool known_dir(const std::string& dir) { return dir == "d1" || dir == "d2"; }
+bool known_dir(const std::string& dir) { return canon(dir) == "d1" || dir == "d2"; }
+bool is_regular(int inode) { return !g_fake->kinds.count(inode); }
 
 os_error fake_resolve(const std::string& path, std::string* target, bool* exists) {
   if (fails_here()) return injected();
   if (!known_dir(dir_of(path))) return posix_error(ENOENT, fault::refused);
   *target = path;
-  *exists = g_fake->names.count(path) > 0;
+  *exists = g_fake->names.count(canon(path)) > 0;
   return {};
 }
 
-os_error fake_create(const std::string& path, int* handle) {
+os_error fake_create(const std::string& given, int* handle) {
   if (fails_here()) return injected();
+  const std::string path = canon(given);
   fake_system& f = *g_fake;
   if (f.names.count(path)) return posix_error(EEXIST, fault::exists);
   const int inode = f.next_inode++;
@@ -104,7 +125,7 @@ os_error fake_write(int handle, int64_t offset, const void* data, size_t size) {
 
 os_error fake_copy_attributes(int, const std::string& target, bool* exists) {
   if (fails_here()) return injected();
-  *exists = g_fake->names.count(target) > 0;
+  *exists = g_fake->names.count(canon(target)) > 0;
   return {};
 }
 
@@ -118,24 +139,30 @@ os_error fake_close(int handle) {
 
 os_error fake_open_directory(const std::string& dir, int* handle) {
   if (fails_here()) return injected();
-  *handle = known_dir(dir) ? (dir == "d1" ? 1 : 2) : -1;
+  *handle = known_dir(dir) ? (canon(dir) == "d1" ? 1 : 2) : -1;
   g_fake->open_dirs.insert(*handle);
   return {};
 }
 
 os_error fake_lock_directory(int handle) {
-  if (!fails_here()) return {};
-  if (handle == 1) g_fake->d1_unlocked = true;
+  if (!fails_here()) {
+    if (g_fake->lock_busy == 0) return {};
+    --g_fake->lock_busy;
+    return posix_error(EWOULDBLOCK, fault::held);
+  }
+  if (handle == 1 && g_fake->how != mode::held) g_fake->d1_unlocked = true;
   return injected();
 }
+bool fake_lock_of_another_user(int) { return !fails_here() && g_fake->lock_of_another_user; }
 os_error fake_flush_directory(int) { return fails_here() ? injected() : os_error{}; }
 void fake_close_directory(int handle) {
   fails_here();
   if (!g_fake->dead) g_fake->open_dirs.erase(handle);
 }
 
-os_error move(const std::string& from, const std::string& to) {
+os_error move(const std::string& given_from, const std::string& given_to) {
   fake_system& f = *g_fake;
+  const std::string from = canon(given_from), to = canon(given_to);
   if (!f.names.count(from)) return posix_error(ENOENT, fault::refused);
   f.names[to] = f.names[from];
   f.names.erase(from);
@@ -150,15 +177,61 @@ os_error fake_replace(const std::string& from, const std::string& to) {
 os_error fake_replace_keeping_old(const std::string& from, const std::string& to, const std::string& aside) {
   if (fails_here()) return injected();
   fake_system& f = *g_fake;
-  if (!f.names.count(from) || !f.names.count(to)) return posix_error(ENOENT, fault::refused);
-  f.names[aside] = f.names[to];
+  if (!f.names.count(canon(from)) || !f.names.count(canon(to))) return posix_error(ENOENT, fault::refused);
+  int locked = 0;
+  for (const auto& [name, inode] : f.names) {
+    bool held = false;
+    for (const auto& [h, i] : f.handles) held = held || (i == inode && h != kBusyHandle);
+    locked += held && name.find("/.zelvik-earlier-") != std::string::npos;
+  }
+  f.kept_locked.push_back(locked);
+  f.names[canon(aside)] = f.names[canon(to)];
   return move(from, to);
 }
 
 os_error fake_publish_new(const std::string& from, const std::string& to) {
   if (fails_here()) return injected();
-  if (g_fake->names.count(to)) return posix_error(EEXIST, fault::exists);
+  if (g_fake->kept_names_stay && from.find("/.zelvik-earlier-") != std::string::npos) {
+    return posix_error(EIO, fault::failed);
+  }
+  if (g_fake->names.count(canon(to))) return posix_error(EEXIST, fault::exists);
   return move(from, to);
+}
+
+// A handle on the file at the name itself, a regular file's only.
+int open_entry(const std::string& path) {
+  fake_system& f = *g_fake;
+  auto it = f.names.find(canon(path));
+  if (it == f.names.end() || !is_regular(it->second)) return -1;
+  f.handles[f.next_handle] = it->second;
+  return f.next_handle++;
+}
+
+int fake_hold_kept(const std::string& aside) { return fails_here() ? -1 : open_entry(aside); }
+
+os_error fake_take_kept(const std::string& path, int* handle) {
+  *handle = -1;
+  if (fails_here()) return injected();
+  fake_system& f = *g_fake;
+  auto it = f.names.find(canon(path));
+  if (it == f.names.end() || !is_regular(it->second) || f.foreign.count(it->second)) {
+    return posix_error(EPERM, fault::refused);
+  }
+  for (const auto& [h, inode] : f.handles) {
+    if (inode == it->second) return posix_error(EWOULDBLOCK, fault::held);
+  }
+  *handle = open_entry(path);
+  return {};
+}
+
+bool fake_same_entry(const std::string& a, const std::string& b) {
+  if (fails_here()) return false;
+  fake_system& f = *g_fake;
+  auto ia = f.names.find(canon(a)), ib = f.names.find(canon(b));
+  if (ia == f.names.end() || ib == f.names.end() || ia->second != ib->second || !is_regular(ia->second)) return false;
+  int entries = 0;
+  for (const auto& [name, inode] : f.names) entries += inode == ia->second;
+  return entries >= 2;
 }
 
 os_error fake_move_back(const char* aside, const char* to) {
@@ -166,15 +239,21 @@ os_error fake_move_back(const char* aside, const char* to) {
   return move(aside, to);
 }
 
-os_error fake_remove(const char* path) {
+os_error fake_remove(const char* given) {
   if (fails_here()) return injected();
+  const std::string path = canon(given);
+  if (g_fake->kept_files_stay && path.find("/.zelvik-earlier-") != std::string::npos) {
+    return posix_error(EIO, fault::failed);
+  }
   if (g_fake->names.erase(path) == 0) return posix_error(ENOENT, fault::failed);
   return {};
 }
 
-file_id fake_identity(const std::string& path) {
+file_id fake_identity(const std::string& given) {
   if (fails_here()) return {};
+  std::string path = canon(given);
   if (known_dir(path)) return {true, 1, path == "d1" ? 1u : 2u};
+  if (g_fake->links.count(path)) path = g_fake->links[path];  // followed
   auto it = g_fake->names.find(path);
   if (it == g_fake->names.end()) return {};
   return {true, 1, static_cast<uint64_t>(it->second)};
@@ -189,9 +268,10 @@ void fake_release() {
   if (--g_fake->hold_depth == 0 && g_fake->pending && !g_fake->dead) die();
 }
 
-std::vector<std::string> fake_list(const std::string& dir) {
+std::vector<std::string> fake_list(const std::string& given) {
   std::vector<std::string> names;
   if (fails_here()) return names;
+  const std::string dir = canon(given);
   for (const auto& [name, inode] : g_fake->names) {
     if (dir_of(name) == dir) names.push_back(name.substr(dir.size() + 1));
   }
@@ -201,8 +281,8 @@ std::vector<std::string> fake_list(const std::string& dir) {
 bool fake_remove_if_unused(const std::string& path) {
   if (fails_here()) return false;
   fake_system& f = *g_fake;
-  auto it = f.names.find(path);
-  if (it == f.names.end()) return false;
+  auto it = f.names.find(canon(path));
+  if (it == f.names.end() || !is_regular(it->second)) return false;
   for (const auto& [handle, inode] : f.handles) {
     if (inode == it->second) return false;  // its lock is held
   }
@@ -210,7 +290,10 @@ bool fake_remove_if_unused(const std::string& path) {
   return true;
 }
 
-void fake_sleep(unsigned) { fails_here(); }
+void fake_sleep(unsigned ms) {
+  fails_here();
+  g_fake->slept_ms += ms;
+}
 
 os_primitives fake_table() {
   return {
@@ -223,11 +306,15 @@ os_primitives fake_table() {
       .close_before_publish = g_fake->close_before_publish,
       .open_directory = fake_open_directory,
       .lock_directory = fake_lock_directory,
+      .lock_held_by_another_user = fake_lock_of_another_user,
       .flush_directory = fake_flush_directory,
       .close_directory = fake_close_directory,
       .replace = fake_replace,
       .replace_keeping_old = fake_replace_keeping_old,
       .publish_new = fake_publish_new,
+      .hold_kept = fake_hold_kept,
+      .take_kept = fake_take_kept,
+      .same_entry = fake_same_entry,
       .move_back = fake_move_back,
       .remove = fake_remove,
       .identity = fake_identity,
@@ -265,6 +352,8 @@ const scenario kScenarios[] = {
     {"dump -f, existing outputs", {"d1/s.txt", "d1/d.txt"}, true, true},
     {"dump -f, existing outputs in two directories", {"d1/s.txt", "d2/d.txt"}, true, true},
     {"dump without -f onto an existing output", {"d1/s.txt", "d1/d.txt"}, true, false},
+    {"dump, one directory spelt two ways", {"d1/s.txt", "d1/../d1/d.txt"}, false, false},
+    {"dump -f, one directory spelt two ways", {"d1/s.txt", "d1/../d1/d.txt"}, true, true},
 };
 
 // A leftover of a killed run, and earlier files that killed dumps kept
@@ -277,6 +366,16 @@ constexpr char kKeptAside[] = "d1/.zelvik-earlier-Yy8Yy8";
 constexpr char kKeptOfMissing[] = "d1/.zelvik-earlier-Xx7Xx7-gone.txt";
 constexpr char kKeptOfSameFile[] = "d1/.zelvik-earlier-Ww6Ww6-same.txt";
 constexpr char kKeptOfStanding[] = "d1/.zelvik-earlier-Vv5Vv5-other.txt";
+// A kept file that the link sym.txt points to: the only copy of its text.
+constexpr char kKeptLinkedTo[] = "d1/.zelvik-earlier-Tt3Tt3-sym.txt";
+// Named as kept files are, but no stopped run's: a directory, a FIFO, a
+// link, another user's file, one that a running program holds, and one
+// whose name says it held a temporary file. Their outputs are missing.
+const std::pair<const char*, char> kPlanted[] = {
+    {"d1/.zelvik-earlier-Mm6Mm6-busy.txt", 'r'},          {"d1/.zelvik-earlier-Oo8Oo8-.zelvik-Nn7Nn7", 'r'},
+    {"d1/.zelvik-earlier-Pp9Pp9-link.txt", 'l'},          {"d1/.zelvik-earlier-Qq0Qq0-theirs.txt", 'r'},
+    {"d1/.zelvik-earlier-Rr1Rr1-fifo.txt", 'p'},          {"d1/.zelvik-earlier-Ss2Ss2-dir.txt", 'd'},
+};
 // The name of the run's last output: one it writes when that is in d1,
 // else one it does not write there (the name is a directory's own).
 std::string last_name(const scenario& sc) { return sc.outputs.back().substr(sc.outputs.back().rfind('/') + 1); }
@@ -302,8 +401,18 @@ void set_up(fake_system& f, const scenario& sc) {
   put("d1/other.txt", "other's text");
   put(kKeptOfStanding, "other's earlier text");
   put(kept_of_output(sc), "an output's earlier text");
+  put(kKeptLinkedTo, "sym's only text");
+  f.names["d1/sym.txt"] = f.next_inode;
+  f.kinds[f.next_inode++] = 'l';
+  f.links["d1/sym.txt"] = kKeptLinkedTo;
+  for (const auto& [name, kind] : kPlanted) {
+    if (kind != 'r') f.kinds[f.next_inode] = kind;
+    put(name, std::string("planted ") + name);
+  }
+  f.handles[kBusyHandle] = f.names["d1/.zelvik-earlier-Mm6Mm6-busy.txt"];
+  f.foreign.insert(f.names["d1/.zelvik-earlier-Qq0Qq0-theirs.txt"]);
   if (sc.exist) {
-    for (const std::string& o : sc.outputs) put(o, "earlier " + o);
+    for (const std::string& o : sc.outputs) put(canon(o), "earlier " + o);
   }
 }
 
@@ -336,7 +445,7 @@ run_outcome run(fake_system& f, const scenario& sc) {
 }
 
 std::string content(const fake_system& f, const std::string& name) {
-  auto it = f.names.find(name);
+  auto it = f.names.find(f.links.count(name) ? f.links.at(name) : canon(name));
   return it == f.names.end() ? "(none)" : f.bytes.at(it->second);
 }
 
@@ -347,7 +456,7 @@ std::string broken_promise(const fake_system& f, const scenario& sc, const run_o
   std::set<std::string> allowed = {kLeftover, kKeptAside};
   for (size_t i = 0; i < sc.outputs.size(); ++i) {
     const std::string& o = sc.outputs[i];
-    allowed.insert(o);
+    allowed.insert(canon(o));
     const std::string now = content(f, o);
     all_new = all_new && now == "new " + o;
     const bool before = now == (sc.exist ? "earlier " + o : "(none)");
@@ -373,12 +482,18 @@ std::string broken_promise(const fake_system& f, const scenario& sc, const run_o
     if (!all_before && !all_new && !said_where) what += "a failure left outputs neither as before nor new, unsaid; ";
     if (r.outs[r.failed].error.ok()) what += "a failure without its error; ";
     const bool exists_case = !sc.replace && sc.exist;
-    if (f.how != mode::held && !exists_case && r.outs[r.failed].error.code != EIO) {
+    if (f.target_call > 0 && f.how != mode::held && !exists_case && r.outs[r.failed].error.code != EIO) {
       what += "the error is not the failed call's; ";
     }
   }
   std::map<std::string, std::string> staying = {{kKeptAside, "the player's earlier text"},
-                                                 {kKeptOfStanding, "other's earlier text"}};
+                                                 {kKeptOfStanding, "other's earlier text"},
+                                                 {kKeptLinkedTo, "sym's only text"}};
+  for (const auto& [name, kind] : kPlanted) {
+    staying[name] = std::string("planted ") + name;
+    const std::string output = "d1/" + os_earlier_output_name(name);
+    if (f.names.count(output)) what += "a planted " + std::string(name) + " was put back; ";
+  }
   std::map<std::string, std::string> going_back = {{kKeptOfMissing, "gone's earlier text"}};
   (writes_it_in_d1(sc) ? staying : going_back)[kept_of_output(sc)] = "an output's earlier text";
   for (const auto& [kept, text] : staying) {
@@ -395,7 +510,10 @@ std::string broken_promise(const fake_system& f, const scenario& sc, const run_o
   if (f.d1_unlocked && (!f.names.count(kKeptOfMissing) || !f.names.count(kKeptOfSameFile))) {
     what += "earlier files settled without the directory's lock; ";
   }
-  allowed.insert({kKeptOfMissing, kKeptOfSameFile, "d1/gone.txt", "d1/same.txt", "d1/other.txt"});
+  allowed.insert({kKeptOfMissing, kKeptOfSameFile, "d1/gone.txt", "d1/same.txt", "d1/other.txt", "d1/sym.txt"});
+  for (const auto& [handle, inode] : f.handles) {
+    if (handle != kBusyHandle && !f.dead) what += "a file left open; ";
+  }
   for (const auto& [name, inode] : f.names) {
     if (!allowed.count(name)) what += "left " + name + " behind; ";
   }
@@ -433,9 +551,13 @@ TEST(OutputTransaction, EveryCallFailedHeldOrInterruptedIsAllOrNothing) {
       // Settled where that is certain; the rest noted, in the first output.
       EXPECT_EQ(content(clean, "d1/gone.txt"), "gone's earlier text") << sc.name;
       EXPECT_FALSE(clean.names.count(kKeptOfMissing) || clean.names.count(kKeptOfSameFile)) << sc.name;
-      std::vector<std::string> put_back = {kKeptOfMissing}, found = {kKeptOfStanding, kKeptAside};
+      std::vector<std::string> put_back = {kKeptOfMissing}, found = {kKeptLinkedTo, kKeptOfStanding, kKeptAside};
+      std::vector<std::string> planted;
+      for (const auto& [name, kind] : kPlanted) planted.push_back(name);
+      EXPECT_EQ(ok.outs[0].not_kept_aside, planted) << sc.name;
+      EXPECT_EQ(content(clean, "d1/sym.txt"), "sym's only text") << sc.name;
       if (writes_it_in_d1(sc)) {
-        found.insert(found.begin(), kept_of_output(sc));
+        found.insert(found.begin() + 1, kept_of_output(sc));
       } else {
         put_back.insert(put_back.begin(), kept_of_output(sc));
         EXPECT_EQ(content(clean, "d1/" + last_name(sc)), "an output's earlier text") << sc.name;
@@ -443,7 +565,9 @@ TEST(OutputTransaction, EveryCallFailedHeldOrInterruptedIsAllOrNothing) {
       EXPECT_EQ(ok.outs[0].put_back, put_back) << sc.name;
       EXPECT_EQ(ok.outs[0].found_earlier, found) << sc.name;
       for (size_t i = 1; i < ok.outs.size(); ++i) {
-        EXPECT_TRUE(ok.outs[i].found_earlier.empty() && ok.outs[i].put_back.empty()) << sc.name;
+        EXPECT_TRUE(ok.outs[i].found_earlier.empty() && ok.outs[i].put_back.empty() &&
+                    ok.outs[i].not_kept_aside.empty())
+            << sc.name;
       }
       ASSERT_GT(clean.calls, 10) << sc.name;
       for (mode how : {mode::fail, mode::held, mode::interrupt}) {
@@ -469,6 +593,103 @@ TEST(OutputTransaction, EveryCallFailedHeldOrInterruptedIsAllOrNothing) {
   for (size_t i = 0; i < failures.size() && i < 30; ++i) shown += failures[i] + "\n";
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << runs << " runs broke the promise:\n" << shown;
   EXPECT_GT(runs, 500);
+}
+
+// The directory's lock, while another run holds it: waited for quietly
+// for a few seconds, then said once, and waited for as long as it takes;
+// but another user's program in a directory not of this user is waited
+// for only so long, and then the run stops with nothing changed.
+std::vector<std::string> g_notices;
+void note_waiting(const std::string& dir) { g_notices.push_back(dir); }
+
+TEST(OutputTransaction, WaitsForTheDirectoryLockAndSaysSo) {
+  const struct {
+    long busy;  // looks that find the lock held
+    bool another_user;
+    bool said;
+    os_status status;
+  } cases[] = {
+      {0, false, false, os_status::ok},         {59, false, false, os_status::ok},
+      {61, false, true, os_status::ok},          {2000, false, true, os_status::ok},
+      {2000, true, true, os_status::cannot_create}, {100, true, true, os_status::ok},
+  };
+  const scenario sc = {"dump -f", {"d1/s.txt", "d1/d.txt"}, true, true};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.busy) + (c.another_user ? ", another user's" : ""));
+    fake_system f;
+    set_up(f, sc);
+    f.lock_busy = c.busy;
+    f.lock_of_another_user = c.another_user;
+    g_notices.clear();
+    os_on_waiting(note_waiting);
+    const run_outcome r = run(f, sc);
+    os_on_waiting(nullptr);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(g_notices, c.said ? std::vector<std::string>{"d1"} : std::vector<std::string>{});
+    EXPECT_EQ(broken_promise(f, sc, r), "");
+    if (c.status == os_status::ok) {
+      EXPECT_EQ(f.lock_busy, 0);
+      EXPECT_EQ(f.slept_ms, 50u * c.busy);
+      EXPECT_EQ(content(f, "d1/d.txt"), "new d1/d.txt");
+    } else {
+      // Stopped after twenty seconds: nothing settled, nothing changed.
+      EXPECT_EQ(f.slept_ms, 20000u);
+      EXPECT_EQ(r.outs[r.failed].error.domain, error_domain::own);
+      EXPECT_EQ(r.outs[r.failed].error.code, kLockedByAnotherUser);
+      EXPECT_EQ(content(f, "d1/s.txt"), "earlier d1/s.txt");
+      EXPECT_EQ(content(f, kKeptOfMissing), "gone's earlier text");
+    }
+  }
+}
+
+// Each earlier file is locked from the moment it is kept aside, as a new
+// file is, so that no other run takes it for a stopped run's; and one that
+// cannot be removed once both outputs stand is said, under a name that
+// tells a later run that its run could not remove it.
+TEST(OutputTransaction, KeptFilesAreLockedAndOnesThatCannotGoAreSaid) {
+  const scenario sc = {"dump -f", {"d1/s.txt", "d1/d.txt"}, true, true};
+  fake_system f;
+  set_up(f, sc);
+  f.kept_files_stay = true;
+  const run_outcome r = run(f, sc);
+  EXPECT_EQ(r.status, os_status::ok);
+  EXPECT_EQ(f.kept_locked, (std::vector<int>{0, 1}));
+  for (size_t i = 0; i < 2; ++i) {
+    const os_output& o = r.outs[i];
+    const std::string name = sc.outputs[i].substr(3);
+    EXPECT_EQ(content(f, sc.outputs[i]), "new " + sc.outputs[i]);
+    ASSERT_EQ(o.unremoved.rfind("d1/.zelvik-unremoved-", 0), 0u) << o.unremoved;
+    EXPECT_TRUE(os_kept_unremoved(o.unremoved));
+    EXPECT_EQ(os_earlier_output_name(o.unremoved), name);
+    EXPECT_EQ(content(f, o.unremoved), "earlier " + sc.outputs[i]);
+    EXPECT_EQ(o.unremoved_error.code, EIO);
+    EXPECT_FALSE(f.names.count("d1/.zelvik-earlier-" + o.unremoved.substr(21)));
+  }
+  // A later run leaves them and names them, even where an output is gone.
+  f.dead = false;
+  f.kept_files_stay = false;
+  f.names.erase("d1/s.txt");
+  const scenario later = {"build", {"d1/q.pat"}, false, true};
+  const run_outcome next = run(f, later);
+  EXPECT_EQ(next.status, os_status::ok);
+  std::vector<std::string> unremoved = {r.outs[0].unremoved, r.outs[1].unremoved};
+  std::sort(unremoved.begin(), unremoved.end());
+  EXPECT_EQ(next.outs[0].found_earlier,
+            (std::vector<std::string>{kKeptLinkedTo, kept_of_output(sc), kKeptOfStanding, kKeptAside, unremoved[0],
+                                      unremoved[1]}));
+  EXPECT_FALSE(f.names.count("d1/s.txt"));
+  // Where even the new name cannot be had, the file stays as it was.
+  fake_system g;
+  set_up(g, sc);
+  g.kept_files_stay = true;
+  g.kept_names_stay = true;
+  const run_outcome stuck = run(g, sc);
+  EXPECT_EQ(stuck.status, os_status::ok);
+  for (const os_output& o : stuck.outs) {
+    EXPECT_EQ(o.unremoved.rfind("d1/.zelvik-earlier-", 0), 0u) << o.unremoved;
+    EXPECT_EQ(o.unremoved_error.code, EIO);
+  }
+  EXPECT_EQ(content(g, stuck.outs[1].unremoved), "earlier d1/d.txt");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
@@ -163,6 +164,7 @@ bool os_write_message(int stream, std::string_view text) {
 }
 
 std::string os_error_text(const os_error& error) {
+  if (error.domain == error_domain::own) return own_error_text(error.code);
   if (error.domain == error_domain::windows) return "error " + std::to_string(error.code);
   return std::strerror(static_cast<int>(error.code));
 }
@@ -433,8 +435,35 @@ os_error open_directory(const std::string& dir, int* handle) {
 }
 
 os_error lock_directory(int handle) {
-  if (again([&] { return flock(handle, LOCK_EX); }) != 0) return posix_fault(fault::unsupported);
-  return {};
+  if (again([&] { return flock(handle, LOCK_EX | LOCK_NB); }) == 0) return {};
+  return posix_fault(errno == EWOULDBLOCK ? fault::held : fault::unsupported);
+}
+
+// The holders of a lock are listed in /proc/locks (as "FLOCK ... PID
+// MAJOR:MINOR:INODE"), and each holder's user is that of its /proc entry.
+// Where they cannot be read, no holder is taken for another user's.
+bool lock_held_by_another_user(int handle) {
+  struct stat dir;
+  if (again([&] { return fstat(handle, &dir); }) != 0 || dir.st_uid == geteuid()) return false;
+  FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return false;
+  bool another = false;
+  char line[256];
+  while (!another && std::fgets(line, sizeof line, locks) != nullptr) {
+    char kind[16];
+    long pid;
+    unsigned major, minor;
+    unsigned long long inode;
+    if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major, &minor, &inode) != 5 ||
+        std::strcmp(kind, "FLOCK") != 0 || inode != dir.st_ino || makedev(major, minor) != dir.st_dev) {
+      continue;
+    }
+    struct stat holder;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    another = again([&] { return stat(proc.c_str(), &holder); }) == 0 && holder.st_uid != geteuid();
+  }
+  std::fclose(locks);
+  return another;
 }
 
 // A file system that cannot flush a directory says so, which is fine.
@@ -494,6 +523,62 @@ os_error publish_new(const std::string& from, const std::string& to) {
   if (again([&] { return lstat(target, &st); }) == 0) return posix_error(EEXIST, fault::exists);
   if (errno != ENOENT) return posix_fault(fault::failed);
   return replace(from, to);
+}
+
+// A regular file at `path` itself (never through a link), opened without
+// waiting and locked without waiting; -1 with errno (EWOULDBLOCK when
+// another program holds its lock).
+int open_locked_entry(const std::string& path, struct stat* st) {
+  const int fd = again([&] { return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+  if (fd < 0) return -1;
+  int error = 0;
+  if (again([&] { return fstat(fd, st); }) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st->st_mode)) {
+    error = EINVAL;
+  } else if (again([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK) {
+    error = EWOULDBLOCK;  // (a file system without locks lets every run go on)
+  }
+  if (error == 0) return fd;
+  close(fd);
+  errno = error;
+  return -1;
+}
+
+int hold_kept(const std::string& aside) {
+  struct stat st;
+  return open_locked_entry(aside, &st);
+}
+
+os_error take_kept(const std::string& path, int* handle) {
+  *handle = -1;
+  struct stat entry, st, dir;
+  // The name itself first: a FIFO or a device is never opened.
+  if (again([&] { return lstat(path.c_str(), &entry); }) != 0) return posix_fault(fault::refused);
+  if (!S_ISREG(entry.st_mode)) return posix_error(EINVAL, fault::refused);
+  const uid_t me = geteuid();
+  if (entry.st_uid != me) {
+    if (me != 0) return posix_error(EPERM, fault::refused);
+    if (entry.st_uid != 0 &&
+        (again([&] { return stat(os_directory_of(path).c_str(), &dir); }) != 0 || entry.st_uid != dir.st_uid)) {
+      return posix_error(EPERM, fault::refused);
+    }
+  }
+  const int fd = open_locked_entry(path, &st);
+  if (fd < 0) return posix_fault(errno == EWOULDBLOCK ? fault::held : fault::refused);
+  if (st.st_dev != entry.st_dev || st.st_ino != entry.st_ino || st.st_uid != entry.st_uid) {
+    close(fd);
+    return posix_error(EAGAIN, fault::refused);  // another file came under the name meanwhile
+  }
+  *handle = fd;
+  return {};
+}
+
+bool same_entry(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return again([&] { return lstat(a.c_str(), &sa); }) == 0 && again([&] { return lstat(b.c_str(), &sb); }) == 0 &&
+         S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino &&
+         sa.st_nlink >= 2;
 }
 
 // Safe in a signal handler: a rename and an unlink, made again on EINTR.
@@ -561,11 +646,15 @@ constexpr os_primitives kPosix = {
     .close_before_publish = false,
     .open_directory = open_directory,
     .lock_directory = lock_directory,
+    .lock_held_by_another_user = lock_held_by_another_user,
     .flush_directory = flush_directory,
     .close_directory = close_directory,
     .replace = replace,
     .replace_keeping_old = replace_keeping_old,
     .publish_new = publish_new,
+    .hold_kept = hold_kept,
+    .take_kept = take_kept,
+    .same_entry = same_entry,
     .move_back = move_back,
     .remove = remove_file,
     .identity = os_file_id,

@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -390,6 +391,9 @@ TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
     homes.push_back(std::make_unique<scratch_dir>());
     media.push_back(std::make_unique<fuse_medium>(*homes.back(), "fat16"));
     if (!media.back()->mounted) GTEST_SKIP() << media.back()->skip_reason;
+    // The runs' directories in one below the root, which FAT16 gives room
+    // for only 512 entries.
+    fs::create_directory(media.back()->path + "/runs");
   }
   const std::string quest_bytes = example_quest();
   const std::vector<scenario> scenarios = tool_scenarios();
@@ -433,7 +437,7 @@ TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
   auto worker = [&] {
     for (size_t i; (i = next++) < jobs.size();) {
       const job& j = jobs[i];
-      const std::string dir = media[i % kMedia]->path + "/run-" + std::to_string(i);
+      const std::string dir = media[i % kMedia]->path + "/runs/run-" + std::to_string(i);
       fs::create_directory(dir);
       set_up(*j.sc, dir, quest_bytes, false);
       std::map<std::string, file_state> before;
@@ -532,6 +536,240 @@ TEST(PlatformPosix, RealTimeSignalsRemoveTheTemporaryFile) {
     EXPECT_EQ(read_file(dir / "out.pat"), "earlier");
     EXPECT_TRUE(stray_files(dir.path).empty());
   }
+}
+
+// A folder with templates, empty inputs and a quest file to dump.
+void set_up_folder(const scratch_dir& dir) {
+  install_templates(dir, pattern_bytes(4000, 1), pattern_bytes(4000, 2));
+  write_file(dir / "in.set", "");
+  write_file(dir / "in.quest", "");
+  write_file(dir / "q.pat", std::string(3101, '\0'));
+}
+
+// Things named as the earlier files that stopped runs keep aside, which no
+// run of ours made, found by a build or a dump beside them: each is left
+// exactly as it is and named once. A kept file that a link at its output
+// points to is the only copy of its text: it stays, and so does the link.
+// A foreign owner counts only where the run is root (in a sticky folder
+// that everyone may write to, of root, the file of another user).
+TEST(PlatformPosix, FilesThatNoStoppedRunKeptAsideAreLeftAsTheyAre) {
+  for (const char* tool : {"zelvik", "zelvik-dump"}) {
+    SCOPED_TRACE(tool);
+    scratch_dir dir;
+    set_up_folder(dir);
+    const bool root = geteuid() == 0;
+    if (root) chmod(dir.path.c_str(), 01777);
+    write_file(dir / ".zelvik-earlier-AAAAAA-x.bin", "the only copy");
+    ASSERT_EQ(symlink(".zelvik-earlier-AAAAAA-x.bin", (dir / "x.bin").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / ".zelvik-earlier-BBBBBB-fifo.txt").c_str(), 0600), 0);
+    fs::create_directory(dir / ".zelvik-earlier-CCCCCC-photos");
+    write_file(dir / ".zelvik-earlier-DDDDDD-.zelvik-EEEEEE", "a temporary file's name");
+    write_file(dir / "elsewhere", "a file of the player's");
+    ASSERT_EQ(symlink("elsewhere", (dir / ".zelvik-earlier-FFFFFF-link.txt").c_str()), 0);
+    write_file(dir / ".zelvik-earlier-GGGGGG-theirs.txt", "another user's text");
+    if (root) {
+      EXPECT_EQ(chown((dir / ".zelvik-earlier-GGGGGG-theirs.txt").c_str(), 65534, 65534), 0);
+    }
+    const run_result r = std::string(tool) == "zelvik" ? run_zelvik(dir.path, {"-U", "out.pat", "in.set", "in.quest"})
+                                                       : run_dump(dir, {"-U", "q.pat", "s.txt", "d.txt"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string said = std::string(tool) + ": ";
+    const std::string left = " as it is: it may not be a file that a stopped run kept aside\n";
+    std::string expected = said + ".zelvik-earlier-AAAAAA-x.bin holds the earlier content of x.bin, kept aside by a "
+                                  "stopped run; check it, then delete it\n" +
+                           said + "left .zelvik-earlier-BBBBBB-fifo.txt" + left + said +
+                           "left .zelvik-earlier-CCCCCC-photos" + left + said +
+                           "left .zelvik-earlier-DDDDDD-.zelvik-EEEEEE" + left + said +
+                           "left .zelvik-earlier-FFFFFF-link.txt" + left;
+    if (root) {
+      expected += said + "left .zelvik-earlier-GGGGGG-theirs.txt" + left;
+    } else {
+      EXPECT_EQ(read_file(dir / "theirs.txt"), "another user's text");  // the user's own: put back
+    }
+    EXPECT_EQ(r.err, expected);
+    EXPECT_EQ(read_file(dir / ".zelvik-earlier-AAAAAA-x.bin"), "the only copy");
+    EXPECT_EQ(read_file(dir / "x.bin"), "the only copy");
+    EXPECT_TRUE(fs::is_fifo(dir / ".zelvik-earlier-BBBBBB-fifo.txt"));
+    EXPECT_TRUE(fs::is_directory(dir / ".zelvik-earlier-CCCCCC-photos"));
+    EXPECT_EQ(read_file(dir / ".zelvik-earlier-DDDDDD-.zelvik-EEEEEE"), "a temporary file's name");
+    EXPECT_TRUE(fs::is_symlink(dir / ".zelvik-earlier-FFFFFF-link.txt"));
+    EXPECT_EQ(read_file(dir / "elsewhere"), "a file of the player's");
+    if (root) {
+      EXPECT_EQ(read_file(dir / ".zelvik-earlier-GGGGGG-theirs.txt"), "another user's text");
+    }
+    for (const char* output : {"fifo.txt", "photos", "link.txt", ".zelvik-EEEEEE"}) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir / output))) << output;
+    }
+    if (root) {
+      EXPECT_FALSE(fs::exists(dir / "theirs.txt"));
+    }
+  }
+}
+
+// The same folder spelt two ways by a dump's two outputs is one folder: a
+// kept file of the second output stays, and is named, as with one
+// spelling, and the dump's file takes its place.
+TEST(PlatformPosix, OneFolderSpeltTwoWaysIsOneFolder) {
+  for (const char* spelling : {"a/d.txt", "a/../a/d.txt", "./a//d.txt"}) {
+    SCOPED_TRACE(spelling);
+    scratch_dir dir;
+    set_up_folder(dir);
+    fs::create_directory(dir / "a");
+    write_file(dir / "a/.zelvik-earlier-AAAAAA-d.txt", "the player's details");
+    const run_result r = run_dump(dir, {"-3", "-f", "q.pat", "a/s.txt", spelling});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "zelvik-dump: a/.zelvik-earlier-AAAAAA-d.txt holds the earlier content of d.txt, kept aside by "
+                     "a stopped run; check it, then delete it\n");
+    EXPECT_EQ(read_file(dir / "a/.zelvik-earlier-AAAAAA-d.txt"), "the player's details");
+    EXPECT_NE(read_file(dir / "a/d.txt").find("TITLE:"), std::string::npos);
+  }
+}
+
+// Names are shown with their control characters as text: a planted kept
+// file's name cannot clear the screen or forge a line.
+TEST(PlatformPosix, ControlCharactersInNamesAreShownAsText) {
+  scratch_dir dir;
+  set_up_folder(dir);
+  write_file(dir / ".zelvik-earlier-AAAAAA-a\x1b[2J\nzelvik: forged line", "kept");
+  write_file(dir / "a\x1b[2J\nzelvik: forged line", "standing");
+  const run_result r = run_zelvik(dir.path, {"-U", "out.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "zelvik: .zelvik-earlier-AAAAAA-a\\x1b[2J\\nzelvik: forged line holds the earlier content of "
+                   "a\\x1b[2J\\nzelvik: forged line, kept aside by a stopped run; check it, then delete it\n");
+}
+
+// A process that holds the lock of a folder, as `flock -x DIR sleep` does,
+// until it is stopped.
+struct folder_lock {
+  pid_t pid = -1;
+  explicit folder_lock(const std::string& dir) {
+    pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      execlp("flock", "flock", "-x", dir.c_str(), "sleep", "120", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Held once another lock of it cannot be had.
+    for (int i = 0; i < 400 && system(("flock -n " + dir + " true").c_str()) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ~folder_lock() { release(); }
+  void release() {
+    if (pid < 0) return;
+    kill(-pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+};
+
+// The folder's lock held by another program: the run waits for it, says so
+// once after a few seconds, and completes once it is let go; Ctrl-C while
+// it waits ends it with nothing changed.
+TEST(PlatformPosix, ARunWaitsForTheFoldersLockAndSaysSo) {
+  if (system("flock -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "flock (util-linux) is not installed";
+  scratch_dir dir;
+  set_up_folder(dir);
+  write_file(dir / "out.pat", "earlier");
+  {
+    folder_lock lock(dir.path);
+    run_options o;
+    o.started = [&](int) {
+      std::thread([&lock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+        lock.release();
+      }).detach();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const run_result r = run_zelvik(dir.path, {"-U", "out.pat", "in.set", "in.quest"}, o);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "zelvik: waiting for another zelvik run in . (Ctrl-C to stop)\n");
+    EXPECT_NE(read_file(dir / "out.pat"), "earlier");
+  }
+  write_file(dir / "out.pat", "earlier");
+  folder_lock lock(dir.path);
+  run_options o;
+  o.started = [](int pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    kill(pid, SIGINT);
+  };
+  const run_result r = run_dump(dir, {"-U", "-f", "q.pat", "out.pat", "d.txt"}, o);
+  EXPECT_EQ(r.signal, SIGINT);
+  EXPECT_EQ(r.err, "zelvik-dump: waiting for another zelvik run in . (Ctrl-C to stop)\n");
+  EXPECT_EQ(read_file(dir / "out.pat"), "earlier");
+  EXPECT_FALSE(file_exists(dir / "d.txt"));
+  EXPECT_TRUE(stray_files(dir.path).empty());
+}
+
+// In a folder that is not the run's own, a lock held by a program of
+// another user is waited for only so long: then the run says so and stops,
+// with nothing changed.
+TEST(PlatformPosix, AnotherUsersLockInAFolderNotOurOwnIsNotWaitedForEver) {
+  if (geteuid() != 0) GTEST_SKIP() << "a lock of another user needs root";
+  if (system("flock -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "flock (util-linux) is not installed";
+  scratch_dir top;
+  chmod(top.path.c_str(), 0755);
+  const std::string dir = top / "shared";
+  fs::create_directory(dir);
+  chmod(dir.c_str(), 01777);  // root's, and everyone's to write in
+  install_templates_at(dir, pattern_bytes(4000, 1), pattern_bytes(4000, 2));
+  write_file(dir + "/in.set", "");
+  write_file(dir + "/in.quest", "");
+  fs::copy_file(zelvik_binary(), top / "zelvik");
+  chmod((top / "zelvik").c_str(), 0755);
+  folder_lock lock(dir);
+  const auto start = std::chrono::steady_clock::now();
+  const run_result r = run_program(top / "zelvik", dir, {"-U", "out.pat", "in.set", "in.quest"},
+                                   {.unprivileged = true, .timeout_ms = 60000});
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::seconds(20));
+  EXPECT_LT(waited, std::chrono::seconds(40));
+  EXPECT_EQ(r.status, 253);
+  EXPECT_EQ(r.err, "zelvik: waiting for another zelvik run in . (Ctrl-C to stop)\n"
+                   "zelvik: cannot write out.pat: another user's program holds its folder's lock\n");
+  EXPECT_FALSE(file_exists(dir + "/out.pat"));
+  EXPECT_TRUE(stray_files(dir).empty());
+}
+
+// A dump whose kept files cannot be removed (every unlink fails) says so
+// at once, naming each and what it holds; both outputs stand, and the
+// kept files take a name that tells a later run what they are.
+TEST(PlatformPosix, KeptFilesThatCannotBeRemovedAreSaidAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "LeakSanitizer does not run under strace";
+#endif
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  scratch_dir dir;
+  set_up_folder(dir);
+  write_file(dir / "s.txt", "earlier sets");
+  write_file(dir / "d.txt", "earlier details");
+  const run_result r = run_program("/usr/bin/strace", dir.path,
+                                   {"-o", "/dev/null", "-e", "inject=unlink:error=EIO", dump_binary(), "-U", "-f",
+                                    "q.pat", "s.txt", "d.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> kept = stray_files(dir.path);
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kept.size(), 2u);
+  std::map<std::string, std::string> held;  // output -> its kept file
+  for (const std::string& k : kept) {
+    ASSERT_EQ(k.rfind(".zelvik-unremoved-", 0), 0u) << k;
+    held[k.substr(sizeof ".zelvik-unremoved-XXXXXX-" - 1)] = k;
+  }
+  EXPECT_EQ(read_file(dir / held["s.txt"]), "earlier sets");
+  EXPECT_EQ(read_file(dir / held["d.txt"]), "earlier details");
+  EXPECT_EQ(r.err, "zelvik-dump: cannot remove " + held["s.txt"] +
+                       ", which holds the earlier content of s.txt: Input/output error; check it, then delete it\n"
+                       "zelvik-dump: cannot remove " + held["d.txt"] +
+                       ", which holds the earlier content of d.txt: Input/output error; check it, then delete it\n");
+  // A later run names them as such, and leaves them.
+  const run_result later = run_zelvik(dir.path, {"-U", "out.pat", "in.set", "in.quest"});
+  EXPECT_EQ(later.status, 0);
+  EXPECT_EQ(later.err, "zelvik: " + kept[0] + " holds the earlier content of " + kept[0].substr(25) +
+                           ", kept by a run that could not remove it; check it, then delete it\nzelvik: " + kept[1] +
+                           " holds the earlier content of " + kept[1].substr(25) +
+                           ", kept by a run that could not remove it; check it, then delete it\n");
+  EXPECT_EQ(stray_files(dir.path).size(), 2u);
 }
 
 // A file system image of its own, mounted by loop in `dir` while the test

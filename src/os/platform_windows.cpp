@@ -177,6 +177,7 @@ bool os_write_message(int stream, std::string_view text) {
 }
 
 std::string os_error_text(const os_error& error) {
+  if (error.domain == error_domain::own) return own_error_text(error.code);
   if (error.domain != error_domain::windows) return std::strerror(static_cast<int>(error.code));
   wchar_t text[512];
   DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -430,9 +431,15 @@ os_error open_directory(const std::string& dir, int* handle) {
 
 os_error lock_directory(int handle) {
   HANDLE m = g_directory_locks[handle];
-  if (m == nullptr || WaitForSingleObject(m, INFINITE) == WAIT_FAILED) return win_fault(fault::unsupported);
-  return {};
+  const DWORD got = m == nullptr ? WAIT_FAILED : WaitForSingleObject(m, 0);
+  if (got == WAIT_TIMEOUT) return windows_error(ERROR_LOCK_VIOLATION, fault::held);
+  if (got == WAIT_FAILED) return win_fault(fault::unsupported);
+  return {};  // (abandoned by a run that ended: ours now)
 }
+
+// The lock's name is of this logon session alone: only this user's runs
+// share it.
+bool lock_held_by_another_user(int) { return false; }
 
 os_error flush_directory(int) { return {}; }
 
@@ -542,6 +549,58 @@ os_error replace_keeping_old(const std::string& from, const std::string& to, con
   return replace_file(widen(from), widen(to), kept.c_str());
 }
 
+// An open of a file's own entry (a link itself, never what it leads to),
+// as a descriptor; -1 with the system's error.
+int open_entry(const std::wstring& path, DWORD access, DWORD share, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  if (!GetFileInformationByHandle(h, info) ||
+      (info->dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) ||
+      GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+  }
+  return fd;
+}
+
+// Held open as a new file is: others may read it, and it may be renamed
+// and removed, but no one may open it alone.
+int hold_kept(const std::string& aside) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return open_entry(widen(aside), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, &info);
+}
+
+// Opened alone, so that it fails while any program has the file open; it
+// may still be renamed and removed through other opens. (Owners are not
+// looked at: a user's own folder is not shared with another's runs.)
+os_error take_kept(const std::string& path, int* handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  *handle = open_entry(widen(path), GENERIC_READ, FILE_SHARE_DELETE, &info);
+  if (*handle >= 0) return {};
+  const DWORD error = GetLastError();
+  return windows_error(error, error == ERROR_SHARING_VIOLATION ? fault::held : fault::refused);
+}
+
+bool same_entry(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const int fa = open_entry(widen(a), 0, kShareAll, &ia);
+  const int fb = fa < 0 ? -1 : open_entry(widen(b), 0, kShareAll, &ib);
+  const bool same = fb >= 0 && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+                    ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow &&
+                    ia.nNumberOfLinks >= 2;
+  if (fa >= 0) _close(fa);
+  if (fb >= 0) _close(fb);
+  return same;
+}
+
 os_error move_back(const char* aside, const char* to) {
   if (!MoveFileExW(widen(aside).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return win_fault(fault::failed);
@@ -617,11 +676,15 @@ constexpr os_primitives kWindows = {
     .close_before_publish = true,
     .open_directory = open_directory,
     .lock_directory = lock_directory,
+    .lock_held_by_another_user = lock_held_by_another_user,
     .flush_directory = flush_directory,
     .close_directory = close_directory,
     .replace = replace,
     .replace_keeping_old = replace_keeping_old,
     .publish_new = publish_new,
+    .hold_kept = hold_kept,
+    .take_kept = take_kept,
+    .same_entry = same_entry,
     .move_back = move_back,
     .remove = remove_file,
     .identity = os_file_id,

@@ -40,8 +40,12 @@ struct os_primitives {
   bool close_before_publish;
   // A directory, open for its flush and its lock.
   os_error (*open_directory)(const std::string& dir, int* handle);
-  // Waits until no other run of these tools publishes into the directory.
+  // Takes the lock against other runs of these tools publishing into the
+  // directory, without waiting: fault::held while another run has it.
   os_error (*lock_directory)(int handle);
+  // Whether the lock a run waits for is held by a program of another user
+  // in a directory that is not this user's own.
+  bool (*lock_held_by_another_user)(int handle);
   os_error (*flush_directory)(int handle);
   void (*close_directory)(int handle);
   // Renames `from` onto `to`, replacing what stands there.
@@ -50,6 +54,18 @@ struct os_primitives {
   os_error (*replace_keeping_old)(const std::string& from, const std::string& to, const std::string& aside);
   // Gives `from` the name `to` only where nothing stands (fault::exists).
   os_error (*publish_new)(const std::string& from, const std::string& to);
+  // Opens the earlier file kept at `aside` and holds its lock, as a new
+  // file's is held, until the handle is closed; -1 when it cannot.
+  int (*hold_kept)(const std::string& aside);
+  // Opens a file that a stopped run kept aside, only when it certainly is
+  // one: a regular file under that very name (never through a link), of
+  // this user (for root, of the directory's owner or root), whose lock is
+  // free (fault::held when a running program holds it; fault::refused
+  // for anything else). Its lock is held until the handle is closed.
+  os_error (*take_kept)(const std::string& path, int* handle);
+  // Whether two names in one directory are entries of one regular file
+  // (neither of them a link to it).
+  bool (*same_entry)(const std::string& a, const std::string& b);
   // Puts `aside` back over `to` (undo of replace_keeping_old).
   os_error (*move_back)(const char* aside, const char* to);
   os_error (*remove)(const char* path);
