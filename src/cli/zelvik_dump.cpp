@@ -47,12 +47,12 @@ int fail(const std::string& message) {
 bool read_prefix(const std::string& path, size_t size, std::string& bytes, std::string& error) {
   int fd = os_open_input(path, false);
   if (fd < 0) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+    error = "cannot read " + path + ": " + os_error_text(os_last_input_error());
     return false;
   }
   bytes.assign(size, '\0');
   const int64_t got = read_up_to(fd, bytes.data(), bytes.size());
-  if (got < 0) error = "cannot read " + path + ": " + std::strerror(errno);
+  if (got < 0) error = "cannot read " + path + ": " + os_error_text(os_last_input_error());
   os_close(fd);
   if (got < 0) return false;
   bytes.resize(static_cast<size_t>(got));
@@ -69,11 +69,16 @@ bool same_place(const std::string& a, const std::string& b) {
          same_file(os_file_id(os_directory_of(a)), os_file_id(os_directory_of(b)));
 }
 
-// The two texts of a dump and where they go: a file, or standard output
-// for "-".
+// Whether an output is written where it stands rather than replaced:
+// standard output for "-", and a character device (/dev/null, a
+// terminal, NUL on Windows), as a shell's redirection writes it.
+bool written_in_place(const std::string& path) { return path == "-" || os_is_character_device(path); }
+
+// The two texts of a dump and where they go: a file, or in place.
 struct text_file {
   const std::string* path;
   const std::string* text;
+  bool in_place;
   os_output out;
   ~text_file() { os_output_abandon(out); }
 };
@@ -88,7 +93,7 @@ std::string write_error(const std::string& path, os_status st, const os_error& e
 std::string what_is_where(text_file (&files)[2]) {
   std::string said;
   for (text_file& f : files) {
-    if (*f.path == "-" || !f.out.is_new) continue;
+    if (f.in_place || !f.out.is_new) continue;
     said += "; " + *f.path + " is new";
     if (!f.out.earlier.empty()) said += ", its earlier content is in " + f.out.earlier;
   }
@@ -98,10 +103,11 @@ std::string what_is_where(text_file (&files)[2]) {
 // Writes both texts, all or nothing: both files are written and flushed
 // first, then put in place, each keeping what it replaced until both
 // stand; if the second cannot be put in place the first goes back to
-// what it was. Standard output is written before either is put in place.
+// what it was. Standard output and devices are written before either is
+// put in place.
 bool write_texts(text_file (&files)[2], bool replace, std::string& error) {
   for (text_file& f : files) {
-    if (*f.path == "-") continue;
+    if (f.in_place) continue;
     os_status st = os_output_begin(f.out, *f.path);
     if (st == os_status::ok && !os_output_write(f.out, 0, f.text->data(), f.text->size())) {
       st = os_status::write_failed;
@@ -116,12 +122,18 @@ bool write_texts(text_file (&files)[2], bool replace, std::string& error) {
       error = "cannot write to standard output";
       return false;
     }
+    if (*f.path != "-" && f.in_place) {
+      if (os_error e = os_write_device(*f.path, *f.text); !e.ok()) {
+        error = write_error(*f.path, os_status::write_failed, e);
+        return false;
+      }
+    }
   }
   os_output* placed[2];
   text_file* placed_file[2];
   size_t count = 0;
   for (text_file& f : files) {
-    if (*f.path != "-") {
+    if (!f.in_place) {
       placed_file[count] = &f;
       placed[count++] = &f.out;
     }
@@ -177,7 +189,9 @@ int dump(const std::vector<std::string>& args) {
   for (const std::string* p : {&set_path, &details_path}) {
     if (*p != "-" && same_place(*p, quest_path)) return fail(*p + " is the quest file being read");
   }
-  if (set_path != "-" && same_place(set_path, details_path)) {
+  // (Two outputs onto one device are written there in turn.)
+  const bool both_in_place = written_in_place(set_path) && written_in_place(details_path);
+  if (set_path != "-" && !both_in_place && same_place(set_path, details_path)) {
     return fail(set_path + " and " + details_path + " are the same file");
   }
   std::string bytes, error;
@@ -188,7 +202,7 @@ int dump(const std::vector<std::string>& args) {
   }
   if (!force) {
     for (const std::string* p : {&set_path, &details_path}) {
-      if (*p != "-" && os_exists(*p)) return fail(*p + " exists; use -f to replace it");
+      if (!written_in_place(*p) && os_exists(*p)) return fail(*p + " exists; use -f to replace it");
     }
   }
 
@@ -209,7 +223,8 @@ int dump(const std::vector<std::string>& args) {
   set_text.resize(set_size);
   details_text.resize(details_size);
 
-  text_file files[2] = {{&set_path, &set_text, {}}, {&details_path, &details_text, {}}};
+  text_file files[2] = {{&set_path, &set_text, written_in_place(set_path), {}},
+                        {&details_path, &details_text, written_in_place(details_path), {}}};
   if (!write_texts(files, force, error)) return fail(error);
   return 0;
 }

@@ -3,7 +3,12 @@
 // byte for byte the same; what the formats cannot give is warned about.
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -20,6 +25,17 @@
 #include "process_runner.h"
 
 namespace {
+
+#if defined(_WIN32)
+// What Windows (or Wine) says an error is, as the programs word it.
+std::string system_text(unsigned long code) {
+  char text[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                           MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.')) --n;
+  return std::string(text, n);
+}
+#endif
 
 std::string set_block(const std::string& pieces, const std::string& items) {
   return "BEGIN SET:\n" + pieces + "OBJETS:\n" + items;
@@ -177,7 +193,12 @@ TEST(ZelvikDump, ErrorsWriteNothing) {
        "zelvik-dump: short3.pat is too short for an MHP3rd quest file: 2124 bytes, at least 2125 needed\n"},
       {{"-U", "shortU.pat", "s", "d"}, 1,
        "zelvik-dump: shortU.pat is too short for an MHFU quest file: 3100 bytes, at least 3101 needed\n"},
+#if defined(_WIN32)
+      {{"-3", "missing.pat", "s", "d"}, 1,
+       "zelvik-dump: cannot read missing.pat: " + system_text(ERROR_FILE_NOT_FOUND) + "\n"},
+#else
       {{"-3", "missing.pat", "s", "d"}, 1, "zelvik-dump: cannot read missing.pat: No such file or directory\n"},
+#endif
       {{"-U", "ok.pat", "s", "old.set"}, 1, "zelvik-dump: old.set exists; use -f to replace it\n"},
       {{"-U", "ok.pat", "old.set", "d"}, 1, "zelvik-dump: old.set exists; use -f to replace it\n"},
   };
@@ -554,5 +575,67 @@ TEST(ZelvikDump, BothTextsFlushedBeforeEitherIsPublished) {
   }
 }
 #endif
+
+// A quest file that cannot be read is said in the system's own words, a
+// folder called a folder; and a name's control characters are shown as
+// text, so that it cannot clear the screen or forge a line.
+TEST(ZelvikDump, ReadFailuresAreSaidInTheSystemsWords) {
+  scratch_dir dir;
+  std::filesystem::create_directory(to_path(dir / "folder.pat"));
+#if defined(_WIN32)
+  const std::string missing = system_text(ERROR_FILE_NOT_FOUND), folder = "Is a folder";
+  const std::string bad_name = system_text(ERROR_INVALID_NAME);  // no control character in a Windows name
+#else
+  const std::string missing = "No such file or directory", folder = "Is a directory", bad_name = missing;
+#endif
+  const struct {
+    std::string quest;
+    std::string err;
+  } cases[] = {
+      {"missing.pat", "cannot read missing.pat: " + missing},
+      {"folder.pat", "cannot read folder.pat: " + folder},
+      {"a\x1b[2J\nzelvik-dump: forged.pat", "cannot read a\\x1b[2J\\nzelvik-dump: forged.pat: " + bad_name},
+  };
+  for (const auto& c : cases) {
+    const run_result r = run_dump(dir, {"-U", c.quest, "s.txt", "d.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zelvik-dump: " + c.err + "\n");
+  }
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"folder.pat"});
+}
+
+// A character device given as an output is written where it stands, as
+// "-" is, never replaced, and needs no -f: the text sent to /dev/null (or
+// NUL) is gone, and a device that refuses it says why.
+TEST(ZelvikDump, DevicesAreWrittenWhereTheyStand) {
+  scratch_dir dir;
+  write_file(dir / "q.pat", std::string(3101, '\0'));
+  ASSERT_EQ(run_dump(dir, {"-U", "q.pat", "s.txt", "d.txt"}).status, 0);
+  const std::string sets = read_file(dir / "s.txt");
+  std::filesystem::remove(to_path(dir / "s.txt"));
+  std::filesystem::remove(to_path(dir / "d.txt"));
+#if defined(_WIN32)
+  const std::string null_device = "NUL";
+#else
+  const std::string null_device = "/dev/null";
+#endif
+  run_result r = run_dump(dir, {"-U", "q.pat", "-", null_device});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, sets);
+  EXPECT_EQ(r.err, "");
+  r = run_dump(dir, {"-U", "q.pat", null_device, null_device});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  r = run_dump(dir, {"-U", "q.pat", null_device, "d.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(file_exists(dir / "d.txt"));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"d.txt", "q.pat"}));
+#if !defined(_WIN32)
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  r = run_dump(dir, {"-U", "-f", "q.pat", "/dev/full", "d.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zelvik-dump: cannot write /dev/full: No space left on device\n");
+#endif
+}
 
 }  // namespace

@@ -35,9 +35,10 @@ inline os_error windows_error(unsigned long code, fault kind) {
 
 // The program's own refusals.
 constexpr long kLockedByAnotherUser = 1;  // another user's program holds the directory's lock
+constexpr long kIsAFolder = 2;            // a folder where a file is read (Windows has no word of its own)
 inline os_error own_error(long code, fault kind) { return {error_domain::own, code, kind}; }
 inline const char* own_error_text(long code) {
-  return code == kLockedByAnotherUser ? "another user's program holds its folder's lock" : "refused";
+  return code == kLockedByAnotherUser ? "another user's program holds its folder's lock" : "Is a folder";
 }
 
 // What an error means, in the words of its own domain.

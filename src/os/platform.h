@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os_error.h"
+
 // Start-up, before any file is opened: gives descriptors 0 to 2 a file
 // when they are closed, arranges that an interruption removes the
 // temporary files (and then ends the process by the same signal), that a
@@ -40,6 +42,11 @@ int os_open_input(const std::string& path, bool regular_only);
 
 // Reads up to `size` bytes; the count, 0 at the end, -1 on an error.
 int64_t os_read(int fd, void* data, size_t size);
+
+// Why the last os_open_input or os_read failed, as the system says it
+// (read at once, before another call): on Windows its own words, and a
+// folder is called a folder.
+os_error os_last_input_error();
 void os_close(int fd);
 
 // --- File identity ---------------------------------------------------
@@ -58,6 +65,12 @@ inline bool same_file(const file_id& a, const file_id& b) {
 
 // True when something, even a link that points nowhere, stands at `path`.
 bool os_exists(const std::string& path);
+
+// True when `path` names a character device (/dev/null, a terminal; on
+// Windows NUL, CON), which an output is written to where it stands.
+bool os_is_character_device(const std::string& path);
+// Writes `text` to the device at `path`, as it stands.
+os_error os_write_device(const std::string& path, std::string_view text);
 
 // The directory part of `path` ("." for a bare name) and the last part.
 std::string os_directory_of(const std::string& path);

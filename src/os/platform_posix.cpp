@@ -198,6 +198,8 @@ int64_t os_read(int fd, void* data, size_t size) {
   return again([&] { return read(fd, data, size); });
 }
 
+os_error os_last_input_error() { return posix_error(errno, fault::failed); }
+
 void os_close(int fd) {
   if (fd >= 0) close(fd);
 }
@@ -213,6 +215,28 @@ file_id os_file_id(const std::string& path) {
 bool os_exists(const std::string& path) {
   struct stat st;
   return again([&] { return lstat(path.c_str(), &st); }) == 0;
+}
+
+bool os_is_character_device(const std::string& path) {
+  struct stat st;
+  return again([&] { return stat(path.c_str(), &st); }) == 0 && S_ISCHR(st.st_mode);
+}
+
+os_error os_write_device(const std::string& path, std::string_view text) {
+  const int fd = again([&] { return open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0) return posix_error(errno, fault::refused);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = again([&] { return write(fd, text.data() + done, text.size() - done); });
+    if (n <= 0) {
+      const int error = n == 0 ? EIO : errno;
+      close(fd);
+      return posix_error(error, fault::failed);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0 && errno != EINTR) return posix_error(errno, fault::failed);
+  return {};
 }
 
 std::string os_directory_of(const std::string& path) {

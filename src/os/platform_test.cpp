@@ -541,4 +541,22 @@ TEST(Platform, OrdinaryUserRebuildsAnotherUsersQuestFileOnExfat) {
 
 #endif  // _WIN32
 
+// A folder named as an earlier file that a stopped run kept aside is left
+// as it is, on every system, and named; nothing is made at the name it
+// gives.
+TEST(Platform, AFolderNamedAsAKeptFileIsLeftAlone) {
+  scratch_dir dir;
+  install_templates(dir, pattern_bytes(4000, 1), pattern_bytes(4000, 2));
+  write_file(dir / "in.set", "");
+  write_file(dir / "in.quest", "");
+  fs::create_directory(to_path(dir / ".zelvik-earlier-abcdef-photos"));
+  write_file(dir / ".zelvik-earlier-abcdef-photos/a.jpg", "a photo");
+  const run_result r = run_zelvik(dir.path, {"-U", "out.pat", "in.set", "in.quest"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "zelvik: left .zelvik-earlier-abcdef-photos as it is: it may not be a file that a stopped run "
+                   "kept aside\n");
+  EXPECT_EQ(read_file(dir / ".zelvik-earlier-abcdef-photos/a.jpg"), "a photo");
+  EXPECT_FALSE(fs::exists(to_path(dir / "photos")));
+}
+
 }  // namespace

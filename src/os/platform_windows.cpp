@@ -189,11 +189,20 @@ std::string os_error_text(const os_error& error) {
 
 // --- Input files -------------------------------------------------------
 
+// Why the last input failed, in the system's words.
+os_error g_input_error;
+
 int os_open_input(const std::string& path, bool regular_only) {
-  HANDLE h = CreateFileW(full_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring full = full_path(path);
+  HANDLE h = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    errno = errno_of(GetLastError());
+    const DWORD error = GetLastError();
+    // A folder cannot be opened as a file: Windows says "Access is denied".
+    const DWORD attributes = GetFileAttributesW(full.c_str());
+    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    g_input_error = folder ? own_error(kIsAFolder, fault::refused) : windows_error(error, fault::refused);
+    errno = folder ? EISDIR : errno_of(error);
     return -1;
   }
   int error = 0;
@@ -211,6 +220,9 @@ int os_open_input(const std::string& path, bool regular_only) {
     if (!ReadFile(h, &first, 1, &got, nullptr) || !SetFilePointerEx(h, start, nullptr, FILE_BEGIN)) error = EIO;
   }
   if (error != 0) {
+    g_input_error = error == EISDIR ? own_error(kIsAFolder, fault::refused)
+                    : error == EIO  ? windows_error(GetLastError(), fault::failed)
+                                    : windows_error(ERROR_INVALID_FUNCTION, fault::refused);
     CloseHandle(h);
     errno = error;
     return -1;
@@ -222,8 +234,12 @@ int os_open_input(const std::string& path, bool regular_only) {
 
 int64_t os_read(int fd, void* data, size_t size) {
   const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
-  return _read(fd, data, chunk);
+  const int n = _read(fd, data, chunk);
+  if (n < 0) g_input_error = windows_error(_doserrno != 0 ? static_cast<DWORD>(_doserrno) : GetLastError(), fault::failed);
+  return n;
 }
+
+os_error os_last_input_error() { return g_input_error; }
 
 void os_close(int fd) {
   if (fd >= 0) _close(fd);
@@ -247,6 +263,32 @@ file_id os_file_id(const std::string& path) {
 
 bool os_exists(const std::string& path) {
   return GetFileAttributesW(full_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A device name (NUL, CON, COM1) has a full path in the device space.
+bool os_is_character_device(const std::string& path) {
+  return !path.empty() && full_path(path).rfind(L"\\\\.\\", 0) == 0;
+}
+
+os_error os_write_device(const std::string& path, std::string_view text) {
+  HANDLE h = CreateFileW(full_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return windows_error(GetLastError(), fault::refused);
+  const char* data = text.data();
+  size_t size = text.size();
+  while (size > 0) {
+    DWORD written = 0;
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    if (!WriteFile(h, data, chunk, &written, nullptr) || written == 0) {
+      const os_error e = windows_error(written == 0 ? ERROR_WRITE_FAULT : GetLastError(), fault::failed);
+      CloseHandle(h);
+      return e;
+    }
+    data += written;
+    size -= written;
+  }
+  CloseHandle(h);
+  return {};
 }
 
 static size_t last_separator(const std::string& path) { return path.find_last_of("/\\"); }
