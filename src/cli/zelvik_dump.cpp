@@ -88,13 +88,13 @@ std::string write_error(const std::string& path, os_status st, const os_error& e
   return "cannot write " + path + ": " + os_error_text(error);
 }
 
-// After a failure that could not be wholly undone: which output is new,
-// and where the earlier content of one is.
+// After a failure that could not be wholly undone: which output is new
+// (or missing), and where the earlier content of one is.
 std::string what_is_where(text_file (&files)[2]) {
   std::string said;
   for (text_file& f : files) {
-    if (f.in_place || !f.out.is_new) continue;
-    said += "; " + *f.path + " is new";
+    if (f.in_place || (!f.out.is_new && f.out.earlier.empty())) continue;
+    said += "; " + *f.path + (f.out.is_new ? " is new" : " is missing");
     if (!f.out.earlier.empty()) said += ", its earlier content is in " + f.out.earlier;
   }
   return said;

@@ -168,6 +168,18 @@ os_error lock_directory(const os_primitives& p, const open_directory& dir) {
 // a short while, as Git for Windows does, before giving up.
 constexpr unsigned kRetryDelaysMs[] = {0, 10, 20, 50, 100, 200, 400, 800};
 
+// A replace that keeps the earlier file aside may fail once it has moved
+// that file to the name aside, leaving the output's name empty (Windows'
+// ReplaceFile does, with ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the earlier
+// file then goes back, and where it cannot, the output says where it is.
+void take_back_keep(const os_primitives& p, os_output& o) {
+  if (!p.identity(o.target).valid && p.identity(o.aside).valid &&
+      !p.move_back(o.aside.c_str(), o.target.c_str()).ok()) {
+    o.earlier = o.aside;
+  }
+  o.aside.clear();
+}
+
 os_error publish_one(const os_primitives& p, os_output& o, bool replace, bool keep) {
   os_error e;
   for (unsigned delay : kRetryDelaysMs) {
@@ -175,14 +187,14 @@ os_error publish_one(const os_primitives& p, os_output& o, bool replace, bool ke
     if (o.existed && keep) {
       o.aside = beside(o.target) + earlier_name(p, os_base_name(o.target));
       e = p.replace_keeping_old(o.temp_path, o.target, o.aside);
-      if (!e.ok()) o.aside.clear();
+      if (!e.ok()) take_back_keep(p, o);
       if (e.ok()) o.aside_fd = p.hold_kept(o.aside);
     } else if (o.existed || replace) {
       e = p.replace(o.temp_path, o.target);
     } else {
       e = p.publish_new(o.temp_path, o.target);
     }
-    if (e.kind != fault::held) break;
+    if (e.kind != fault::held || !o.earlier.empty()) break;
   }
   return e;
 }
@@ -378,7 +390,7 @@ os_status os_outputs_commit(os_output* const* outs, size_t count, bool replace, 
     os_output& o = *outs[i];
     const os_error e = publish_one(p, o, replace, keep);
     if (!e.ok()) {
-      bool undone = true;
+      bool undone = o.earlier.empty();
       for (size_t j = i; j-- > 0;) {
         undo(p, *outs[j]);
         undone = undone && !outs[j]->is_new;

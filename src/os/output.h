@@ -43,7 +43,8 @@ struct os_output {
   os_error error;         // why it failed, from the call that failed
   bool existed = false;   // a file stood at the target when the commit began
   // After a commit: whether the new file stands at the target, and, when
-  // the earlier file could not be put back, where it is now.
+  // the earlier file could not be put back, where it is now (with the
+  // target then new, or, when it failed, missing).
   bool is_new = false;
   std::string earlier;
   std::string aside;  // the earlier file, kept while the commit may be undone

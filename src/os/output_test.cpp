@@ -62,6 +62,10 @@ struct fake_system {
   bool kept_names_stay = false;
   // At each keeping aside: how many files kept aside so far are locked.
   std::vector<int> kept_locked;
+  // The keeping aside of this output moves its file aside and then fails
+  // (Windows' ReplaceFile, error 1177); putting back onto this one fails.
+  std::string moved_aside_then_failed;
+  std::string move_back_fails;
 };
 fake_system* g_fake = nullptr;
 
@@ -185,6 +189,10 @@ os_error fake_replace_keeping_old(const std::string& from, const std::string& to
     locked += held && name.find("/.zelvik-earlier-") != std::string::npos;
   }
   f.kept_locked.push_back(locked);
+  if (canon(to) == f.moved_aside_then_failed) {
+    move(to, aside);
+    return windows_error(1177, fault::failed);
+  }
   f.names[canon(aside)] = f.names[canon(to)];
   return move(from, to);
 }
@@ -236,6 +244,7 @@ bool fake_same_entry(const std::string& a, const std::string& b) {
 
 os_error fake_move_back(const char* aside, const char* to) {
   if (fails_here()) return injected();
+  if (canon(to) == g_fake->move_back_fails) return posix_error(EIO, fault::failed);
   return move(aside, to);
 }
 
@@ -690,6 +699,52 @@ TEST(OutputTransaction, KeptFilesAreLockedAndOnesThatCannotGoAreSaid) {
     EXPECT_EQ(o.unremoved_error.code, EIO);
   }
   EXPECT_EQ(content(g, stuck.outs[1].unremoved), "earlier d1/d.txt");
+}
+
+// A keeping aside that moved the earlier file aside and then failed
+// (Windows' ReplaceFile with ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, which
+// Wine cannot be made to give at will): the earlier file goes back to its
+// name, and the run fails with nothing changed; where it cannot go back,
+// the output says where it is, and is neither new nor as it was.
+TEST(OutputTransaction, AKeepingAsideThatFailsHalfWayIsTakenBack) {
+  const scenario sc = {"dump -f", {"d1/s.txt", "d1/d.txt"}, true, true};
+  const struct {
+    const char* fails;      // the output whose keeping aside fails half way
+    const char* stuck;      // the output onto which putting back fails
+    bool said_missing;      // the output says it is missing, and where its content is
+  } cases[] = {
+      {"d1/s.txt", "", false},
+      {"d1/d.txt", "", false},
+      {"d1/d.txt", "d1/d.txt", true},
+      {"d1/s.txt", "d1/s.txt", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fails) + ", stuck: " + c.stuck);
+    fake_system f;
+    set_up(f, sc);
+    f.moved_aside_then_failed = c.fails;
+    f.move_back_fails = c.stuck;
+    const run_outcome r = run(f, sc);
+    EXPECT_EQ(r.status, os_status::write_failed);
+    EXPECT_EQ(sc.outputs[r.failed], c.fails);
+    const os_output& o = r.outs[r.failed];
+    EXPECT_EQ(o.error.code, 1177);
+    EXPECT_FALSE(o.is_new);
+    for (size_t i = 0; i < 2; ++i) {
+      if (sc.outputs[i] == c.fails) continue;
+      EXPECT_EQ(content(f, sc.outputs[i]), "earlier " + sc.outputs[i]);
+    }
+    if (c.said_missing) {
+      EXPECT_EQ(content(f, c.fails), "(none)");
+      ASSERT_EQ(o.earlier.rfind("d1/.zelvik-earlier-", 0), 0u) << o.earlier;
+      EXPECT_EQ(content(f, o.earlier), std::string("earlier ") + c.fails);
+    } else {
+      EXPECT_EQ(content(f, c.fails), std::string("earlier ") + c.fails);
+      EXPECT_EQ(o.earlier, "");
+      EXPECT_EQ(broken_promise(f, sc, r), "");
+    }
+    EXPECT_EQ(f.hold_depth, c.said_missing ? 1 : 0);  // said before an interruption may end the run
+  }
 }
 
 }  // namespace

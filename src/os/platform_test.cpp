@@ -373,17 +373,16 @@ TEST(Platform, ReadOnlyFilesAndDeviceNamesAreRefused) {
     EXPECT_EQ(r.status, 253);
   }
   // The dump names the cause in the system's own words: the Windows
-  // error's text, not a C library number looked up as one.
+  // error's text, not a C library number looked up as one. A device is
+  // written where it stands (the text given to NUL is gone), as - is.
   write_file(dir / "q.pat", std::string(3101, 'q'));
-  for (const char* output : {"locked.pat", "NUL"}) {
-    SCOPED_TRACE(output);
-    run_result r = run_dump(dir, {"-U", "-f", "q.pat", output, "d.txt"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(std::string("zelvik-dump: cannot write ") + output + ": " +
-                         windows_text(ERROR_ACCESS_DENIED) + "\n"),
-              std::string::npos)
-        << r.err;
-  }
+  run_result r = run_dump(dir, {"-U", "-f", "q.pat", "locked.pat", "d.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("zelvik-dump: cannot write locked.pat: " + windows_text(ERROR_ACCESS_DENIED) + "\n"),
+            std::string::npos)
+      << r.err;
+  r = run_dump(dir, {"-U", "-f", "q.pat", "NUL", "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
   SetFileAttributesW(to_path(dir / "locked.pat").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(read_file(dir / "locked.pat"), "keep");
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.quest", "in.set", "locked.pat", "q.pat"}));
