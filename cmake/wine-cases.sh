@@ -78,6 +78,26 @@ zelvik -3 hidden.pat sets.txt quest.txt >/dev/null
 check "a hidden quest file stays hidden" grep -q ' H ' <("$wine" cmd /c attrib hidden.pat </dev/null)
 check "and is rebuilt" cmp -s hidden.pat ref.pat
 
+# A dump onto d.txt where D.txt stands too (two names that differ only in
+# letter case, which only Linux can make): ReplaceFile moves d.txt aside
+# and cannot move the new file in (error 1177), and the earlier file
+# cannot go back either, as the name is taken: the dump fails, s.txt is
+# as it was, and the message says where d.txt's content is.
+mkdir cases && head -c 3101 /dev/zero > cases/q.pat
+echo earlier-s > cases/s.txt
+echo earlier-d > cases/d.txt
+echo other > cases/D.txt
+said=$(cd cases && windows "$build/zelvik-dump.exe" -U -f q.pat s.txt d.txt)
+status=$?
+kept=$(cd cases && ls -A | grep '^\.zelvik-earlier-' | tr -d '\n')
+check "a dump that ReplaceFile fails half way fails (got $status)" test "$status" = 1
+check "and says where the earlier content is ($said)" \
+  grep -q "^zelvik-dump: cannot write d\.txt: .*; d\.txt is missing, its earlier content is in $kept" <<<"$said"
+check "which it holds" grep -qx earlier-d "cases/$kept"
+check "the other output is as it was" grep -qx earlier-s cases/s.txt
+check "the other name's file is as it was" grep -qx other cases/D.txt
+rm -rf cases
+
 long=$(printf 'é%.0s' $(seq 255))
 zelvik -3 "$long" sets.txt quest.txt >/dev/null
 status=$?

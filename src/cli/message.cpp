@@ -81,14 +81,14 @@ int say_status(zelvik_status status, zelvik_game game, const char* given_path, l
   return zelvik_exit_status(status);
 }
 
+std::string shown_beside(const std::string& file, const std::string& output_path) {
+  const std::string given = output_path.substr(0, output_path.size() - os_base_name(output_path).size()) +
+                            os_base_name(file);
+  return shown_name(same_file(os_file_id(os_directory_of(given)), os_file_id(os_directory_of(file))) ? given : file);
+}
+
 void say_earlier_files(const char* program, const os_output& out, const std::string& path) {
-  // Each file named beside the output as it was given, when the output is
-  // no link into another directory.
-  const std::string given_dir = path.substr(0, path.size() - os_base_name(path).size());
-  auto shown = [&](const std::string& file) {
-    const std::string given = given_dir + os_base_name(file);
-    return shown_name(same_file(os_file_id(os_directory_of(given)), os_file_id(os_directory_of(file))) ? given : file);
-  };
+  auto shown = [&](const std::string& file) { return shown_beside(file, path); };
   auto output_of = [](const std::string& kept) {
     const std::string output = os_earlier_output_name(kept);
     return output.empty() ? std::string("an output") : shown_name(output);

@@ -37,6 +37,11 @@ void say_error(const char* format, ...) ZELVIK_CLI_PRINTF(1, 2);
 // shown as shown_name shows it.
 int say_status(zelvik_status status, zelvik_game game, const char* path, long long size = 0);
 
+// A file beside an output, as the player finds it: beside the output's
+// path as given, when that is its directory (the output is no link into
+// another one), else where it is.
+std::string shown_beside(const std::string& file, const std::string& output_path);
+
 struct os_output;
 // After a commit, on standard error, each line led by `program`: which
 // earlier files that stopped runs kept aside beside the output given as

@@ -95,7 +95,7 @@ std::string what_is_where(text_file (&files)[2]) {
   for (text_file& f : files) {
     if (f.in_place || (!f.out.is_new && f.out.earlier.empty())) continue;
     said += "; " + *f.path + (f.out.is_new ? " is new" : " is missing");
-    if (!f.out.earlier.empty()) said += ", its earlier content is in " + f.out.earlier;
+    if (!f.out.earlier.empty()) said += ", its earlier content is in " + shown_beside(f.out.earlier, *f.path);
   }
   return said;
 }

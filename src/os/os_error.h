@@ -19,6 +19,7 @@ enum class fault : unsigned char {
   failed,       // a read, write, flush or rename failed (a full or failing disk)
   unsupported,  // the file system cannot do this (no links, no flush)
   held,         // another program holds the file for a moment (Windows)
+  moved_aside,  // a replace failed after it kept the file it replaces aside, which could not go back
 };
 
 struct os_error {

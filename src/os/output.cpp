@@ -168,18 +168,6 @@ os_error lock_directory(const os_primitives& p, const open_directory& dir) {
 // a short while, as Git for Windows does, before giving up.
 constexpr unsigned kRetryDelaysMs[] = {0, 10, 20, 50, 100, 200, 400, 800};
 
-// A replace that keeps the earlier file aside may fail once it has moved
-// that file to the name aside, leaving the output's name empty (Windows'
-// ReplaceFile does, with ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the earlier
-// file then goes back, and where it cannot, the output says where it is.
-void take_back_keep(const os_primitives& p, os_output& o) {
-  if (!p.identity(o.target).valid && p.identity(o.aside).valid &&
-      !p.move_back(o.aside.c_str(), o.target.c_str()).ok()) {
-    o.earlier = o.aside;
-  }
-  o.aside.clear();
-}
-
 os_error publish_one(const os_primitives& p, os_output& o, bool replace, bool keep) {
   os_error e;
   for (unsigned delay : kRetryDelaysMs) {
@@ -187,7 +175,11 @@ os_error publish_one(const os_primitives& p, os_output& o, bool replace, bool ke
     if (o.existed && keep) {
       o.aside = beside(o.target) + earlier_name(p, os_base_name(o.target));
       e = p.replace_keeping_old(o.temp_path, o.target, o.aside);
-      if (!e.ok()) take_back_keep(p, o);
+      // A replace that failed once it had kept the earlier file aside, and
+      // could not put it back (Windows' ReplaceFile, error 1177, where
+      // another name holds the output's): the output says where it is.
+      if (e.kind == fault::moved_aside) o.earlier = o.aside;
+      if (!e.ok()) o.aside.clear();
       if (e.ok()) o.aside_fd = p.hold_kept(o.aside);
     } else if (o.existed || replace) {
       e = p.replace(o.temp_path, o.target);

@@ -62,8 +62,9 @@ struct fake_system {
   bool kept_names_stay = false;
   // At each keeping aside: how many files kept aside so far are locked.
   std::vector<int> kept_locked;
-  // The keeping aside of this output moves its file aside and then fails
-  // (Windows' ReplaceFile, error 1177); putting back onto this one fails.
+  // The keeping aside of this output moves its file aside, fails, and
+  // cannot put it back (Windows' ReplaceFile, error 1177); putting back
+  // onto this one fails.
   std::string moved_aside_then_failed;
   std::string move_back_fails;
 };
@@ -191,7 +192,7 @@ os_error fake_replace_keeping_old(const std::string& from, const std::string& to
   f.kept_locked.push_back(locked);
   if (canon(to) == f.moved_aside_then_failed) {
     move(to, aside);
-    return windows_error(1177, fault::failed);
+    return windows_error(1177, fault::moved_aside);
   }
   f.names[canon(aside)] = f.names[canon(to)];
   return move(from, to);
@@ -701,23 +702,19 @@ TEST(OutputTransaction, KeptFilesAreLockedAndOnesThatCannotGoAreSaid) {
   EXPECT_EQ(content(g, stuck.outs[1].unremoved), "earlier d1/d.txt");
 }
 
-// A keeping aside that moved the earlier file aside and then failed
-// (Windows' ReplaceFile with ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, which
-// Wine cannot be made to give at will): the earlier file goes back to its
-// name, and the run fails with nothing changed; where it cannot go back,
-// the output says where it is, and is neither new nor as it was.
-TEST(OutputTransaction, AKeepingAsideThatFailsHalfWayIsTakenBack) {
+// A keeping aside that failed once it had moved the earlier file aside,
+// which could not go back (Windows' ReplaceFile with
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, where another name holds the
+// output's): the run fails, every other output as it was, and the failed
+// one says where its earlier content is; so does an output put in place
+// before it whose undo fails too. This is said before an interruption
+// may end the run.
+TEST(OutputTransaction, AKeepingAsideThatFailsHalfWaySaysWhereTheFileIs) {
   const scenario sc = {"dump -f", {"d1/s.txt", "d1/d.txt"}, true, true};
   const struct {
-    const char* fails;      // the output whose keeping aside fails half way
-    const char* stuck;      // the output onto which putting back fails
-    bool said_missing;      // the output says it is missing, and where its content is
-  } cases[] = {
-      {"d1/s.txt", "", false},
-      {"d1/d.txt", "", false},
-      {"d1/d.txt", "d1/d.txt", true},
-      {"d1/s.txt", "d1/s.txt", true},
-  };
+    const char* fails;  // the output whose keeping aside fails half way
+    const char* stuck;  // the output onto which putting back fails
+  } cases[] = {{"d1/s.txt", ""}, {"d1/d.txt", ""}, {"d1/d.txt", "d1/s.txt"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fails) + ", stuck: " + c.stuck);
     fake_system f;
@@ -726,24 +723,22 @@ TEST(OutputTransaction, AKeepingAsideThatFailsHalfWayIsTakenBack) {
     f.move_back_fails = c.stuck;
     const run_outcome r = run(f, sc);
     EXPECT_EQ(r.status, os_status::write_failed);
-    EXPECT_EQ(sc.outputs[r.failed], c.fails);
+    ASSERT_EQ(sc.outputs[r.failed], c.fails);
     const os_output& o = r.outs[r.failed];
     EXPECT_EQ(o.error.code, 1177);
     EXPECT_FALSE(o.is_new);
-    for (size_t i = 0; i < 2; ++i) {
-      if (sc.outputs[i] == c.fails) continue;
-      EXPECT_EQ(content(f, sc.outputs[i]), "earlier " + sc.outputs[i]);
-    }
-    if (c.said_missing) {
-      EXPECT_EQ(content(f, c.fails), "(none)");
-      ASSERT_EQ(o.earlier.rfind("d1/.zelvik-earlier-", 0), 0u) << o.earlier;
-      EXPECT_EQ(content(f, o.earlier), std::string("earlier ") + c.fails);
+    EXPECT_EQ(content(f, c.fails), "(none)");
+    ASSERT_EQ(o.earlier.rfind("d1/.zelvik-earlier-", 0), 0u) << o.earlier;
+    EXPECT_EQ(content(f, o.earlier), std::string("earlier ") + c.fails);
+    const os_output& other = r.outs[1 - r.failed];
+    if (*c.stuck != '\0') {
+      EXPECT_TRUE(other.is_new);
+      EXPECT_EQ(content(f, other.earlier), "earlier d1/s.txt");
     } else {
-      EXPECT_EQ(content(f, c.fails), std::string("earlier ") + c.fails);
-      EXPECT_EQ(o.earlier, "");
-      EXPECT_EQ(broken_promise(f, sc, r), "");
+      EXPECT_FALSE(other.is_new);
+      EXPECT_EQ(content(f, sc.outputs[1 - r.failed]), "earlier " + sc.outputs[1 - r.failed]);
     }
-    EXPECT_EQ(f.hold_depth, c.said_missing ? 1 : 0);  // said before an interruption may end the run
+    EXPECT_EQ(f.hold_depth, 1);
   }
 }
 

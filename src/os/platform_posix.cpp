@@ -512,11 +512,11 @@ os_error replace_keeping_old(const std::string& from, const std::string& to, con
     return posix_fault(fault::failed);
   }
   if (again([&] { return rename(from.c_str(), to.c_str()); }) == 0) return {};
-  const os_error e = posix_fault(rename_fault(errno));
+  os_error e = posix_fault(rename_fault(errno));
   if (linked) {
     again([&] { return unlink(aside.c_str()); });
-  } else {
-    again([&] { return rename(aside.c_str(), to.c_str()); });
+  } else if (again([&] { return rename(aside.c_str(), to.c_str()); }) != 0) {
+    e.kind = fault::moved_aside;
   }
   return e;
 }

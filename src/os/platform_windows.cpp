@@ -586,9 +586,19 @@ os_error replace(const std::string& from, const std::string& to) {
   return e;
 }
 
+// When ReplaceFile has moved the file it replaces to the backup name and
+// then cannot move the new one in (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, as
+// under Wine when another name differs from the output's only in letter
+// case), the earlier file is put back, never over anything that stands
+// there; where it cannot be, the failure says that it is aside.
 os_error replace_keeping_old(const std::string& from, const std::string& to, const std::string& aside) {
-  const std::wstring kept = widen(aside);
-  return replace_file(widen(from), widen(to), kept.c_str());
+  const std::wstring kept = widen(aside), target = widen(to);
+  os_error e = replace_file(widen(from), target, kept.c_str());
+  if (e.code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+      !MoveFileExW(kept.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    e.kind = fault::moved_aside;
+  }
+  return e;
 }
 
 // An open of a file's own entry (a link itself, never what it leads to),

@@ -50,7 +50,9 @@ struct os_primitives {
   void (*close_directory)(int handle);
   // Renames `from` onto `to`, replacing what stands there.
   os_error (*replace)(const std::string& from, const std::string& to);
-  // The same, keeping what stood at `to` as `aside`.
+  // The same, keeping what stood at `to` as `aside`. On a failure what
+  // stood at `to` is there again, or, where it cannot be put back,
+  // fault::moved_aside says that it is at `aside`.
   os_error (*replace_keeping_old)(const std::string& from, const std::string& to, const std::string& aside);
   // Gives `from` the name `to` only where nothing stands (fault::exists).
   os_error (*publish_new)(const std::string& from, const std::string& to);
