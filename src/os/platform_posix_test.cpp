@@ -148,7 +148,10 @@ std::vector<call_point> call_points(const std::string& trace) {
   for (const call& c : calls_of(trace)) {
     ++seen[c.name];
     if (c.name == "fcntl" && c.first_argument == "0") started = true;
-    if (started && !cannot_fail(c.name)) points.push_back({c.name, seen[c.name]});
+    // The handlers of the real-time signals are set in one loop: its
+    // first and last signal stand for the ones between.
+    const bool between = c.name == "rt_sigaction" && c.first_argument.rfind("SIGRT_", 0) == 0;
+    if (started && !cannot_fail(c.name) && !between) points.push_back({c.name, seen[c.name]});
   }
   return points;
 }
