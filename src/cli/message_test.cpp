@@ -165,4 +165,23 @@ TEST(Message, PrinterLinesGoToTheirStreams) {
   EXPECT_FALSE(got.bare_lf);
 }
 
+// A name's control characters are shown as text, each C0 one, DEL and the
+// C1 ones (U+0080 to U+009F in UTF-8); every other byte stays, the
+// backslashes of a Windows path, UTF-8 letters and bytes of no character
+// included.
+TEST(Message, NamesShowTheirControlCharactersAsText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain name.txt", "plain name.txt"},
+      {"a\x1b[2J\nzelvik: forged", "a\\x1b[2J\\nzelvik: forged"},
+      {"\r\t\x01\x1f\x7f", "\\r\\t\\x01\\x1f\\x7f"},
+      {std::string("nul\0here", 8), "nul\\x00here"},
+      {"c1 \xc2\x9b" "2J and \xc2\x80", "c1 \\xc2\\x9b2J and \\xc2\\x80"},
+      {"not c1: \xc2\xa0 \xc2\x7f \xc3\x9b \xc2", "not c1: \xc2\xa0 \xc2\\x7f \xc3\x9b \xc2"},
+      {"Qu\xc3\xaate \xe2\x82\xac.pat", "Qu\xc3\xaate \xe2\x82\xac.pat"},
+      {"C:\\games\\q.pat \xff\xfe", "C:\\games\\q.pat \xff\xfe"},
+      {" ~", " ~"},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(shown_name(name), shown) << name;
+}
+
 }  // namespace

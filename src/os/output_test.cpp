@@ -67,6 +67,8 @@ struct fake_system {
   // onto this one fails.
   std::string moved_aside_then_failed;
   std::string move_back_fails;
+  // Another program makes this file once the run has looked at it.
+  std::string appears;
 };
 fake_system* g_fake = nullptr;
 
@@ -134,7 +136,14 @@ os_error fake_copy_attributes(int, const std::string& target, bool* exists) {
   return {};
 }
 
-os_error fake_flush(int) { return fails_here() ? injected() : os_error{}; }
+os_error fake_flush(int) {
+  fake_system& f = *g_fake;
+  if (!f.appears.empty() && !f.names.count(f.appears)) {
+    f.names[f.appears] = f.next_inode;
+    f.bytes[f.next_inode++] = "another program's";
+  }
+  return fails_here() ? injected() : os_error{};
+}
 
 os_error fake_close(int handle) {
   const bool failing = fails_here();
@@ -396,6 +405,7 @@ struct run_outcome {
   os_status status = os_status::ok;
   size_t failed = 0;
   std::vector<os_output> outs;
+  bool died = false;  // the run was ended by an interruption
 };
 
 void set_up(fake_system& f, const scenario& sc) {
@@ -446,6 +456,7 @@ run_outcome run(fake_system& f, const scenario& sc) {
   }
   if (begun) r.status = os_outputs_commit(ptrs.data(), ptrs.size(), sc.replace, &r.failed);
   for (os_output& o : r.outs) os_output_abandon(o);
+  r.died = f.dead;
   // The process ends; what stays held is never delivered.
   f.dead = true;
   cleanup_run(g_table);
@@ -475,7 +486,7 @@ std::string broken_promise(const fake_system& f, const scenario& sc, const run_o
       allowed.insert(r.outs[i].earlier);
       if (content(f, r.outs[i].earlier) != "earlier " + o) what += "the earlier content is not where it is said; ";
     }
-    if (r.outs[i].is_new != (now == "new " + o) && !f.dead) what += o + ": is_new is wrong; ";
+    if (r.outs[i].is_new != (now == "new " + o) && !r.died) what += o + ": is_new is wrong; ";
   }
   const bool died = f.how == mode::interrupt && f.calls >= f.target_call && !f.pending;
   if (died) {
@@ -522,12 +533,12 @@ std::string broken_promise(const fake_system& f, const scenario& sc, const run_o
   }
   allowed.insert({kKeptOfMissing, kKeptOfSameFile, "d1/gone.txt", "d1/same.txt", "d1/other.txt", "d1/sym.txt"});
   for (const auto& [handle, inode] : f.handles) {
-    if (handle != kBusyHandle && !f.dead) what += "a file left open; ";
+    if (handle != kBusyHandle && !r.died) what += "a file left open; ";
   }
   for (const auto& [name, inode] : f.names) {
     if (!allowed.count(name)) what += "left " + name + " behind; ";
   }
-  if (!f.open_dirs.empty() && !f.dead) what += "a directory left open; ";
+  if (!f.open_dirs.empty() && !r.died) what += "a directory left open; ";
   return what;
 }
 
@@ -739,6 +750,26 @@ TEST(OutputTransaction, AKeepingAsideThatFailsHalfWaySaysWhereTheFileIs) {
       EXPECT_EQ(content(f, sc.outputs[1 - r.failed]), "earlier " + sc.outputs[1 - r.failed]);
     }
     EXPECT_EQ(f.hold_depth, 1);
+  }
+}
+
+// A file that another program makes at a new output's name while the run
+// puts its outputs in place: a build, and a dump with -f, replace it; a
+// dump without -f leaves it, and fails with nothing of its own in place.
+TEST(OutputTransaction, AFileMadeMeanwhileIsReplacedOnlyWhenAsked) {
+  for (const scenario& sc : {scenario{"build", {"d1/q.pat"}, false, true},
+                             scenario{"dump -f", {"d1/s.txt", "d1/d.txt"}, false, true},
+                             scenario{"dump", {"d1/s.txt", "d1/d.txt"}, false, false}}) {
+    SCOPED_TRACE(sc.name);
+    fake_system f;
+    set_up(f, sc);
+    f.appears = sc.outputs.back();
+    const run_outcome r = run(f, sc);
+    EXPECT_EQ(r.status, sc.replace ? os_status::ok : os_status::exists);
+    EXPECT_EQ(content(f, sc.outputs.back()), sc.replace ? "new " + sc.outputs.back() : "another program's");
+    EXPECT_EQ(content(f, sc.outputs[0]), sc.replace ? "new " + sc.outputs[0]
+                                          : sc.outputs.size() > 1 ? "(none)"
+                                                                  : "another program's");
   }
 }
 
