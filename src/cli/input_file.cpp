@@ -35,12 +35,9 @@ int64_t read_up_to(int fd, char* data, size_t size) {
 bool input_open(input_file& f, const char* path) {
   f.fd = os_open_input(path, false);
   if (f.fd < 0) return false;
+  // A file that cannot be read is closed with the input_file.
   const int64_t n = os_read(f.fd, f.first, sizeof f.first);
-  if (n < 0) {
-    os_close(f.fd);
-    f.fd = -1;
-    return false;
-  }
+  if (n < 0) return false;
   f.first_size = static_cast<size_t>(n);
   f.input = zelvik_input{nullptr, 0, read_input, &f};
   return true;

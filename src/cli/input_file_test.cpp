@@ -6,16 +6,27 @@
 
 namespace {
 
+// Whole, whatever its size against the first block and whatever the
+// reads ask for.
 TEST(InputFile, GivesTheFileWholeFromItsFirstBlockOn) {
   scratch_dir dir;
-  const std::string bytes = pattern_bytes(10000, 5);
-  write_file(dir / "in.set", bytes);
-  input_file f;
-  ASSERT_TRUE(input_open(f, (dir / "in.set").c_str()));
-  std::string got;
-  char buffer[3000];
-  for (long long n; (n = f.input.read(f.input.context, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
-  EXPECT_EQ(got, bytes);
+  for (size_t size : {0, 1, 4095, 4096, 4097, 10000}) {
+    for (size_t asked : {1, 3000, 4096, 8192}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, " << asked << " a read");
+      const std::string bytes = pattern_bytes(size, 5);
+      write_file(dir / "in.set", bytes);
+      input_file f;
+      ASSERT_TRUE(input_open(f, (dir / "in.set").c_str()));
+      std::string got;
+      std::string buffer(asked, '\0');
+      // No more reads than the bytes could take, should the file never end.
+      for (long long n; got.size() <= bytes.size() && (n = f.input.read(f.input.context, buffer.data(), asked)) > 0;) {
+        ASSERT_LE(static_cast<size_t>(n), asked);
+        got.append(buffer, 0, static_cast<size_t>(n));
+      }
+      EXPECT_TRUE(got == bytes);
+    }
+  }
 }
 
 TEST(InputFile, DirectoriesAndMissingFilesDoNotOpen) {
