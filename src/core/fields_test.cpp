@@ -393,14 +393,14 @@ TEST(Fields, BadCallsChangeNothing) {
   r->details.record.etoiles = 4;
   const records before = *r;
   const struct {
-    zelvik_field_id field;
+    int field;  // as a C caller may pass it, no field among them
     int slot, position;
     const char* typed;
     size_t size;
     bool no_sets, no_details, no_value;
   } cases[] = {
       {ZELVIK_FIELDS, 0, 0, "1", 1, false, false, false},
-      {static_cast<zelvik_field_id>(-1), 0, 0, "1", 1, false, false, false},
+      {-1, 0, 0, "1", 1, false, false, false},
       {ZELVIK_TORSE, -1, 0, "1", 1, false, false, false},
       {ZELVIK_TORSE, 5, 0, "1", 1, false, false, false},
       {ZELVIK_TORSE, 0, 0, "1", 1, true, false, false},
@@ -416,14 +416,15 @@ TEST(Fields, BadCallsChangeNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.field << " " << c.slot << " " << c.position);
+    const zelvik_field_id field = static_cast<zelvik_field_id>(c.field);
     zelvik_value v;
-    EXPECT_EQ(zelvik_set_value(c.no_sets ? nullptr : &r->sets, c.no_details ? nullptr : &r->details, c.field, c.slot,
+    EXPECT_EQ(zelvik_set_value(c.no_sets ? nullptr : &r->sets, c.no_details ? nullptr : &r->details, field, c.slot,
                                c.position, c.typed, c.size, c.no_value ? nullptr : &v),
               ZELVIK_BAD_CALL);
     EXPECT_EQ(std::memcmp(r.get(), &before, sizeof before), 0);
     char text[64];
     size_t size = 0;
-    EXPECT_EQ(zelvik_get_value(c.no_sets ? nullptr : &r->sets, c.no_details ? nullptr : &r->details, c.field, c.slot,
+    EXPECT_EQ(zelvik_get_value(c.no_sets ? nullptr : &r->sets, c.no_details ? nullptr : &r->details, field, c.slot,
                                c.position, text, sizeof text, &size, c.no_value ? nullptr : &v),
               c.typed == nullptr ? ZELVIK_OK : ZELVIK_BAD_CALL);
   }
