@@ -104,3 +104,14 @@ test('a Game switch, Clear all work, a names edit and the sets\' shape are steps
   await expect(page.getByRole('group', { name: 'Set 1', exact: true }).getByLabel('Item 1', { exact: true })).toHaveCount(0);
   await expect(page.getByLabel('Set 1 is used')).toBeChecked();
 });
+
+test('Ctrl+Z in the names text just typed takes back that typing, read first', async ({ page }) => {
+  await openEditor(page, place.folder);
+  const names = page.getByLabel('Names as text');
+  await names.fill('kind,number,name\nitem,1,Herb\n');
+  await page.keyboard.press('Control+Z');
+  await expect(names).toHaveValue('');
+  await expect(said(page)).toHaveText('Took back the names typed.');
+  await page.keyboard.press('Control+Y');
+  await expect(names).toHaveValue('kind,number,name\nitem,1,Herb\n');
+});

@@ -98,13 +98,15 @@ export async function start() {
       actions.editNames($('names-text').value).catch(fail).finally(done);
     }, 150);
   });
-  $('save-names').addEventListener('click', () => {
+  // The names typed and not yet read, read now.
+  const flushNames = () => {
     clearTimeout(namesTimer);
     namesTimer = undefined;
     const done = namesWaiting || (() => {});
     namesWaiting = null;
-    actions.editNames($('names-text').value).then(() => actions.saveNames()).catch(fail).finally(done);
-  });
+    return actions.editNames($('names-text').value).catch(fail).finally(done);
+  };
+  $('save-names').addEventListener('click', () => flushNames().then(() => actions.saveNames()).catch(fail));
   $('game').addEventListener('change', () => actions.setGame(Number($('game').value)).catch(fail));
   $('save-as').addEventListener('input', () => whileTyping('save-as', () => actions.setSaveAs($('save-as').value)).then(() => showBar(state)).catch(fail));
   const build = async () => {
@@ -148,6 +150,7 @@ export async function start() {
     if (key === 'z' || key === 'y') {
       e.preventDefault();
       texts.flush();
+      if (namesTimer !== undefined) flushNames();
       const redo = key === 'y' ? !e.shiftKey : e.shiftKey;
       (redo ? actions.redo() : actions.undo()).catch(fail);
     }
@@ -159,13 +162,7 @@ export async function start() {
     if (isDrawing()) return;
     if (!(t instanceof HTMLInputElement || t instanceof HTMLTextAreaElement) || t.type === 'file') return;
     if (t.id === 'sets-text' || t.id === 'details-text') texts.flush();
-    if (t.id === 'names-text' && namesTimer !== undefined) {
-      clearTimeout(namesTimer);
-      namesTimer = undefined;
-      const done = namesWaiting || (() => {});
-      namesWaiting = null;
-      actions.editNames(t.value).catch(fail).finally(done);
-    }
+    if (t.id === 'names-text' && namesTimer !== undefined) flushNames();
     actions.endTyping().catch(fail);
   });
   // Leaving the page keeps what was typed a moment before.

@@ -100,14 +100,14 @@ function setValueKeepingSelection(input, value) {
 
 // The names file: its name, its text (unless the player is typing in it)
 // and its warnings, each leading to its line.
-export function showNames(state) {
+export function showNames(state, force = false) {
   const n = state.names;
   const { count, warnings } = n.read;
   $('namesfile-info').textContent = n.text === ''
     ? 'None yet: choose your names file, or name values with "Name this value" beside a field.'
     : `${n.name}: ${count === 1 ? '1 name' : `${count.toLocaleString('en')} names`}.`;
   const area = $('names-text');
-  if (document.activeElement !== area && !typing.has('names-text') && area.value !== n.text) area.value = n.text;
+  if ((force || (document.activeElement !== area && !typing.has('names-text'))) && area.value !== n.text) area.value = n.text;
   const items = warnings.slice(0, 500).map((w) => el('li', {}, `${n.name}:${w.line}: warning: ${w.text}`));
   if (warnings.length > 500) items.push(el('li', {}, `and ${(warnings.length - 500).toLocaleString('en')} more`));
   $('names-warnings').replaceChildren(...(items.length ? items : [el('li', {}, 'None.')]));
@@ -192,7 +192,9 @@ export function createView(state, actions, texts) {
     },
     note,
     // The names' text view follows the forms, a frame later.
-    names: () => requestAnimationFrame(() => setTimeout(() => showNames(state))),
+    // `force`: a step taken back or done again writes it even where the
+    // player is in it.
+    names: (force = false) => requestAnimationFrame(() => setTimeout(() => showNames(state, force))),
     differences: () => showDifferences(state),
     undo: (what, again = '') => {
       $('undo').disabled = what === '';

@@ -230,7 +230,7 @@ export function createWork({ core, state, view, storage, files = memoryFileStore
     w.keep();
     await w.keepTemplate();
     w.showAll();
-    view.names?.();
+    view.names?.(true);
   };
 
   return w;
