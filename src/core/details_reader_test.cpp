@@ -184,6 +184,30 @@ std::vector<details_case> details_cases() {
        [](quest_record& r) { SET(description, std::string(249, 'd')); },
        "in.quest:3: warning: ETOILES: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"
        "in.quest:2: warning: DESCRIPTION: the text is cut to 249 bytes; 216 more are dropped\n"},
+      {"CR LF lines in the dropped rest count one byte each",
+       "DESCRIPTION:\n" + std::string(300, 'd') + "\r\nx\r\n\r\nab\r\n",
+       [](quest_record& r) { SET(description, std::string(249, 'd')); },
+       "in.quest:2: warning: DESCRIPTION: the text is cut to 249 bytes; 57 more are dropped\n"},
+      {"keywords in the dropped rest, after runs of empty and plain lines",
+       "DESCRIPTION:\n" + std::string(300, 'd') + "\n" + std::string(1000, '\n') + "plain\nWIN:\n" +
+           std::string(98, 'a') + "WIN:\n" + std::string(94, 'a') + "WIN:\n" + std::string(95, 'a') + "WIN:\n" +
+           std::string(96, 'a') + "WIN:\n" +
+           "MONSTRE:\r\nMONSTRE: \nPMONSTRE:\n" + std::string("TI\0TLE:\nTEMPS:\rx\n", 17) +
+           "\r\r\nfail:" + std::string(200, 'f') + "\n\nlast client:",
+       [](quest_record& r) { SET(description, std::string(249, 'd')); },
+       "in.quest:1004: warning: WIN: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"
+       "in.quest:1006: warning: WIN: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"
+       "in.quest:1007: warning: WIN: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"
+       "in.quest:1009: warning: MONSTRE: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"
+       "in.quest:1011: warning: PMONSTRE: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"
+       "in.quest:1013: warning: TEMPS: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"
+       "in.quest:1015: warning: FAIL: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"
+       "in.quest:1017: warning: CLIENT: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"
+       "in.quest:2: warning: DESCRIPTION: the text is cut to 249 bytes; 1733 more are dropped\n"},
+      {"a Ctrl-Z in the dropped rest ends it", "DESCRIPTION:\n" + std::string(300, 'd') + "\nab\x1a" "TITLE:\nx\n",
+       [](quest_record& r) { SET(description, std::string(249, 'd')); },
+       "in.quest:2: warning: DESCRIPTION: the text is cut to 249 bytes; 54 more are dropped\n"
+       "in.quest:3: warning: a Ctrl-Z byte ends the file here; the text after it is not read\n"},
       {"Ctrl-Z ends the file", "TITLE:\nA\x1a" "B\nTEMPS:\n3\n", [](quest_record& r) { SET(title, "A"); },
        "in.quest:2: warning: a Ctrl-Z byte ends the file here; the text after it is not read\n"},
   };
@@ -218,6 +242,59 @@ TEST(DetailsReader, FillsTheRecordAsTheFileSays) {
     read_details(*s, got);
     expect_same(got, want);
     EXPECT_EQ(log.warnings, c.warnings);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The record and the warnings of `text` read through an input that gives
+// at most `chunk` bytes at a time (all at once when 0).
+std::pair<quest_record, std::string> read_in_chunks(const std::string& text, size_t chunk) {
+  test_input in(text, chunk);
+  diagnostic_log log;
+  const zelvik_report report = log.report();
+  auto s = std::make_unique<text_stream>();
+  text_begin(*s, in.input, &report, ZELVIK_DETAILS_FILE);
+  quest_record r;
+  init_quest(r);
+  read_details(*s, r);
+  return {r, log.warnings};
+}
+
+// A description's dropped rest is passed over a window at a time where
+// the stream has it at hand: wherever the window's edges fall, what it
+// stores and says is what a reading byte by byte gives.
+TEST(DetailsReader, TheDroppedRestReadsTheSameWhateverTheWindow) {
+  const std::string kept = "DESCRIPTION:\n" + std::string(260, 'd') + "\n";
+  const std::string rests[] = {
+      std::string(5000, '\n') + "TITLE:\n",
+      "a\r\nWIN:\r\nMONSTRE:\r\nb\r\n\r\n" + std::string(97, 'c') + "FAIL:\r\n",
+      "x\ry\nWIN:\n\rWIN:\nz\r\r\nTEMPS:\n\r",
+      std::string(98, 'e') + "\nCLIENT:\n" + std::string(99, 'e') + "\nCLIENT:\n" + std::string(100, 'e') +
+          "\nCLIENT:\n" + std::string(101, 'e') + "\nCLIENT:",
+      std::string(96, 'k') + "WIN:\n" + std::string(95, 'k') + "WIN:\r\n" + std::string(95, 'k') + "WIN:x\n",
+      std::string("\0TITLE:\nab\0TITLE:\n\0\n:\n::\nE:\n", 28),
+      "plain line\n" + std::string(70000, 'p') + "ETOILES:\nETOILES:\n" + std::string(3000, '\n') + "etoiles:",
+      "MONSTRE:\nMONSTRE:\r\nMONSTRE: \n pmonstre:\nPMONSTRE:\r\r\n",
+      "a\nb\x1a\nTITLE:\n",
+      "\r\n\r\n\r\n\r\nWIN:\r\n\r",
+      "no end of line TITLE:",
+      "",
+  };
+  for (const std::string& rest : rests) {
+    for (const std::string& start : {kept, "DESCRIPTION:\n" + std::string(249, 'd')}) {
+      const std::string text = start + rest;
+      SCOPED_TRACE(quoted(std::string_view(rest).substr(0, 60)));
+      const auto [want, want_warnings] = read_in_chunks(text, 1);
+      for (size_t chunk : {0, 2, 7, 99, 100, 101, 4096}) {
+        SCOPED_TRACE(chunk);
+        const auto [got, warnings] = read_in_chunks(text, chunk);
+        expect_same(got, want);
+        EXPECT_EQ(warnings, want_warnings);
+      }
+    }
   }
 }
 

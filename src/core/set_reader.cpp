@@ -128,6 +128,10 @@ void recup_objets(set_record& record, text_stream& in) {
     // first one that does not begin with a number.
     objet dropped_pair;
     objet& pair = i < kMaxObjets ? record.objets[i] : dropped_pair;
+    if (text_scan_pair_at_hand(in, &pair.id, &pair.qty)) {
+      if (i >= kMaxObjets) ++dropped;
+      continue;
+    }
     const bool have_id = text_scan_int_space(in, &pair.id);
     if (!have_id) {
       if (!id_failed) {

@@ -256,6 +256,18 @@ std::vector<reader_case> reader_cases() {
       {"file ends after OBJETS:", "1\n" + cut_at(B1, items1) + "OBJETS:\n",
        {edit(S1, [](set_record& r) { r.nb_objets = 0; })}, "",
            "in.set:16: warning: the file ends where the item count is due; no item is read\n"},
+      {"item pairs spread over blanks, CR LF and lone CR", "1\n" + replaced(B1, items1,
+           "OBJETS:\n6\n1,2\r\n+3 , -4\r5\t,\t6\v\f7\n,\n8\r\n\r\n 9,\r\n10 -11,0012 x\n"),
+       {edit(S1, [](set_record& r) {
+          r.nb_objets = 6;
+          r.objets[0] = {1, 2};
+          r.objets[1] = {3, -4};
+          r.objets[2] = {5, 6};
+          r.objets[3] = {7, 8};
+          r.objets[4] = {9, 10};
+          r.objets[5] = {-11, 12};
+        })},
+       "", "in.set:23: warning: the rest of the line after set 1's last item, \" x\", is ignored\n"},
       {"more than 20 items", "2\n" + replaced(B1, items1, "OBJETS:\n23\n" + items_pairs(1, 23)) + B2,
        {edit(S1, [](set_record& r) {
           r.nb_objets = 20;
@@ -334,6 +346,41 @@ TEST(SetReader, HugeItemCountStopsAtTheFirstMissingPair) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(r->sets[0].nb_objets, 20);
   EXPECT_EQ(r->sets[0].objets[19].id, 20);
+}
+
+// Item pairs are read in place where the window holds them whole: wherever
+// its edges fall, what the reader stores and says is what a reading byte
+// by byte gives.
+TEST(SetReader, ItemPairsReadTheSameWhateverTheWindow) {
+  const std::string pairs[] = {
+      items_pairs(1, 30),
+      "1,2\r\n3 ,4\r5,\r\n6 7, 8\t9\v,\f10\n",
+      "1,2\n3,\n\n4\n" + std::string(200, ' ') + "5," + std::string(150, '\n') + "6\n",
+      "+1,+2 -3,-4 - 5,6 7,- 8,9\n",
+      "1,2 3 4,5 6,x\n",
+      "1,2 3,4\x1a" "5,6\n",
+      std::string("1,2\0 3,4\n", 9),
+      "99999999999,4294967297 " + std::string(120, '0') + "7,8\n",
+      "1,2\r",
+      "1,2 3",
+  };
+  for (const std::string& p : pairs) {
+    for (const char* count : {"3", "25", "2000000000"}) {
+      const std::string text = "1\n" + replaced(B1, "OBJETS:\n3\n300,10\n301,11\n302,12\n",
+                                                std::string("OBJETS:\n") + count + "\n" + p);
+      SCOPED_TRACE(quoted(std::string_view(p).substr(0, 60)) + " count " + count);
+      test_input plain(text, 1);
+      const auto want = read(plain);
+      for (size_t chunk : {0, 2, 7, 99, 100, 101, 4096}) {
+        SCOPED_TRACE(chunk);
+        test_input in(text, chunk);
+        const auto got = read(in);
+        EXPECT_EQ(shown(got->sets[0]), shown(want->sets[0]));
+        EXPECT_EQ(got->log.warnings, want->log.warnings);
+        EXPECT_EQ(got->log.skipped, want->log.skipped);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -153,6 +153,40 @@ int64_t text_skip_line(text_stream& s) {
   }
 }
 
+std::string_view text_lines_at_hand(const text_stream& s) {
+  const char* const from = reinterpret_cast<const char*>(s.window + s.next);
+  size_t span = s.length - s.next;
+  // Each search stops where the span ends, so that no byte past the lines
+  // given is looked at more than once.
+  for (const char* cr = from; (cr = static_cast<const char*>(std::memchr(cr, '\r', span - static_cast<size_t>(cr - from)))) != nullptr;
+       ++cr) {
+    const size_t at = static_cast<size_t>(cr - from);
+    if (at + 1 == span || cr[1] != '\n') {
+      span = at;
+      break;
+    }
+  }
+  if (const void* p = std::memchr(from, 26, span)) span = static_cast<size_t>(static_cast<const char*>(p) - from);
+  while (span > 0 && from[span - 1] != '\n') --span;
+  return std::string_view(from, span);
+}
+
+int64_t text_pass_lines(text_stream& s, size_t size) {
+  if (size == 0) return 0;
+  const unsigned char* const from = s.window + s.next;
+  // Every CR here begins a CR LF pair: one character less.
+  size_t lf = 0;
+  size_t cr = 0;
+  for (size_t i = 0; i < size; ++i) {
+    lf += from[i] == '\n';
+    cr += from[i] == '\r';
+  }
+  s.line += static_cast<int64_t>(lf);
+  s.last = '\n';
+  s.next += size;
+  return static_cast<int64_t>(size - cr);
+}
+
 std::string text_preview(text_stream& s, size_t max) {
   std::string rest;
   for (size_t at = 0; rest.size() < max; ++at) {
@@ -256,9 +290,107 @@ static int digit_value(int c, unsigned base) {
   return d < base ? static_cast<int>(d) : -1;
 }
 
+static int decimal_digit(unsigned char c) {
+  return static_cast<unsigned>(c - '0') < 10 ? c - '0' : -1;
+}
+
+// In-place reading: the bytes of the window are read where they stand. A
+// read that needs a byte past the window's end gives up, since more white
+// space or more of the number may follow, and the caller reads the same
+// text through the stream instead. So every byte consumed is followed by
+// one more in the window: a CR is white space whether or not a LF follows
+// it, and a Ctrl-Z is neither white space nor a digit, so each byte reads
+// as it stands.
+
+// Where an in-place read stands. The reads work on a copy held in
+// registers, which the window's bytes cannot alias.
+struct window_read {
+  size_t at;      // the next byte
+  int64_t lines;  // LF bytes read
+};
+
+// White space from w[r.at] on. False when it reaches `end`.
+static inline bool space_in_window(const unsigned char* w, size_t end, window_read& r) {
+  size_t at = r.at;
+  int64_t lines = r.lines;
+  for (; at < end && (text_is_blank_byte(w[at]) || w[at] == '\r'); ++at) lines += w[at] == '\n';
+  r = {at, lines};
+  return at < end;
+}
+
+// scan_number's reading from w[r.at]: 1 with a number in `value`, 0
+// without (its white space and sign then consumed all the same), -1 when
+// it reaches `end`.
+template <unsigned base>
+static inline int number_in_window(const unsigned char* w, size_t end, window_read& r, uint32_t& value) {
+  if (!space_in_window(w, end, r)) return -1;
+  size_t at = r.at;
+  bool negative = false;
+  if (w[at] == '+' || w[at] == '-') {
+    negative = w[at] == '-';
+    if (++at >= end) return -1;
+  }
+  bool have_digit = false;
+  if (base == 16 && w[at] == '0') {
+    have_digit = true;
+    if (++at >= end) return -1;
+    if (w[at] == 'x' || w[at] == 'X') {
+      if (++at >= end) return -1;
+    }
+  }
+  uint32_t v = 0;
+  for (int d; (d = base == 10 ? decimal_digit(w[at]) : digit_value(w[at], base)) >= 0;) {
+    v = v * base + static_cast<uint32_t>(d);
+    have_digit = true;
+    if (++at >= end) return -1;
+  }
+  r.at = at;
+  if (!have_digit) return 0;
+  value = negative ? 0u - v : v;
+  return 1;
+}
+
+// The stream consumes what an in-place read read, up to w[at].
+static void consume_in_window(text_stream& s, const window_read& r) {
+  if (r.at == s.next) return;
+  s.last = s.window[r.at - 1];
+  s.line += r.lines;
+  s.next = r.at;
+}
+
+
+// scan_number read in place: 1 or 0 as it returns true or false, -1 when
+// the number does not stand whole in the window, with nothing consumed.
+template <unsigned base>
+static int scan_number_at_hand(text_stream& s, uint32_t* value) {
+  window_read r{s.next, 0};
+  uint32_t v = 0;
+  const int got = number_in_window<base>(s.window, s.length, r, v);
+  if (got >= 0) consume_in_window(s, r);
+  if (got == 1) *value = v;
+  return got;
+}
+
+bool text_scan_pair_at_hand(text_stream& s, int32_t* first, int32_t* second) {
+  const unsigned char* const w = s.window;
+  const size_t end = s.length;
+  window_read r{s.next, 0};
+  uint32_t a = 0;
+  uint32_t b = 0;
+  if (number_in_window<10>(w, end, r, a) != 1 || !space_in_window(w, end, r) || w[r.at] != ',') return false;
+  ++r.at;
+  if (number_in_window<10>(w, end, r, b) != 1) return false;
+  consume_in_window(s, r);
+  *first = static_cast<int32_t>(a);
+  *second = static_cast<int32_t>(b);
+  return true;
+}
+
 // The shared body of %d and %x: the value wraps modulo 2^32, as the low 32
 // bits of the number written.
 static bool scan_number(text_stream& s, unsigned base, uint32_t* value) {
+  const int in_place = base == 10 ? scan_number_at_hand<10>(s, value) : scan_number_at_hand<16>(s, value);
+  if (in_place >= 0) return in_place == 1;
   text_skip_space(s);
   bool negative = false;
   int c = text_peek(s);

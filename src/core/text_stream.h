@@ -79,6 +79,17 @@ void text_skip_empty_lines(text_stream& s);
 // `last`.
 int64_t text_skip_line(text_stream& s);
 
+// The whole lines at hand in the window from the next character on, as
+// raw bytes: those before the first Ctrl-Z and before the first lone CR
+// (one that no LF follows), up to the last LF among them. A CR there is
+// the first byte of a CR LF pair, so each line's text is its bytes with
+// the CR before its LF left out. Nothing is consumed.
+std::string_view text_lines_at_hand(const text_stream& s);
+// Consumes the first `size` bytes of text_lines_at_hand, ending after one
+// of its LF, and returns how many characters they were (a CR LF counts as
+// one); `line` and `last` follow.
+int64_t text_pass_lines(text_stream& s, size_t size);
+
 // The rest of the current line from the next character on, without its
 // line end and without consuming it: at most `max` characters.
 std::string text_preview(text_stream& s, size_t max);
@@ -145,5 +156,10 @@ bool text_scan_hex(text_stream& s, uint32_t* value);
 // skipped too) and ",%d" (the comma must be the very next character).
 bool text_scan_int_space(text_stream& s, int32_t* value);
 bool text_scan_comma_int(text_stream& s, int32_t* value);
+
+// "%d " then ",%d" when both succeed with the whole text in the window:
+// true with both values stored; otherwise false with nothing consumed or
+// stored, and the caller makes the two reads one by one.
+bool text_scan_pair_at_hand(text_stream& s, int32_t* first, int32_t* second);
 
 #endif  // ZELVIK_TEXT_STREAM_H_

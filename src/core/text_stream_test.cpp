@@ -25,6 +25,17 @@ std::string rest_of(text_stream& s) {
   return rest;
 }
 
+// The characters a stream delivers for `raw`, by the rules alone: a CR LF
+// is one LF, and a Ctrl-Z ends the text.
+std::string delivered(const std::string& raw) {
+  std::string out;
+  for (size_t i = 0; i < raw.size() && raw[i] != 26; ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    out.push_back(raw[i]);
+  }
+  return out;
+}
+
 enum class op { int_space, comma_int, hex, int_only };
 
 struct scan_case {
@@ -77,12 +88,31 @@ const scan_case kScanCases[] = {
     {"-g", op::hex, std::nullopt, "g"},
     {"fffffffff", op::hex, 0xffffffffu, ""},
     {"123456789", op::hex, 0x23456789u, ""},
+    // Numbers read where they stand, up to the last byte of the input.
+    {"5\r7", op::int_space, 5, "7"},
+    {" \r\n\r\n-3\r\n x", op::int_space, -3, "x"},
+    {"\r\r\n12\r", op::int_only, 12, "\r"},
+    {"12\r\n", op::int_only, 12, "\n"},
+    {"\n\n\n", op::int_space, std::nullopt, ""},
+    {"\n\n7", op::int_space, 7, ""},
+    {"- 4 x", op::int_space, std::nullopt, " 4 x"},
+    {"\n+\n", op::int_only, std::nullopt, "\n"},
+    {"08,9 x", op::int_space, 8, ",9 x"},
+    {"\n  0x7f\n", op::hex, 0x7f, "\n"},
+    {"0Xz ", op::hex, 0, "z "},
+    {"\t-AbC.", op::hex, static_cast<uint32_t>(-0xabc), "."},
+    {"\n0", op::hex, 0, ""},
+    {"  0x", op::hex, 0, ""},
+    {"7\x1a" "5", op::int_space, 7, ""},
+    {" \x1a" " 5", op::int_space, std::nullopt, ""},
 };
 
 // Each case reads its input all at hand and pulled one byte at a time, so
 // that every byte stands once at the edge of the stream's buffer.
 TEST(TextStream, FormattedReadsStoreAndStopAsScanfDoes) {
   for (const scan_case& c : kScanCases) {
+    // Where the read leaves the stream, read in place and byte by byte.
+    std::optional<std::pair<int64_t, int>> line_and_last;
     for (size_t chunk : {0, 1}) {
     SCOPED_TRACE(std::string("input [") + c.input + "] chunk " + std::to_string(chunk));
     test_input in(c.input, chunk);
@@ -103,8 +133,113 @@ TEST(TextStream, FormattedReadsStoreAndStopAsScanfDoes) {
     } else {
       EXPECT_EQ(stored, c.stored);
     }
+    if (!line_and_last) line_and_last.emplace(s->line, s->last);
+    EXPECT_EQ(std::make_pair(s->line, s->last), *line_and_last);
     EXPECT_EQ(rest_of(*s), c.rest);
     }
+  }
+}
+
+// An item pair read in place: either both reads succeed with the whole
+// text in the window, or nothing is consumed and the two reads are made
+// one by one; either way the values and the stream end as the two reads
+// leave them.
+TEST(TextStream, PairsReadInPlaceAsTheTwoReadsWould) {
+  const struct {
+    std::string input;
+    bool in_place;
+  } cases[] = {
+      {"12,34 x", true},
+      {"12 , \n 34\n5", true},
+      {"\r\n 1\r\n,\r\n2\r\nz", true},
+      {"1\r,2 ", true},
+      {"+1,-2 ", true},
+      {"\v\f7\t,\t8\f.", true},
+      {"99999999999,4294967297 ", true},
+      {"12,34", false},  // the 4 is the last byte: it may go on
+      {"12,3", false},
+      {"12 34 ", false},
+      {"12\n\n", false},
+      {"-,3 ", false},
+      {"1,x ", false},
+      {"1,- ", false},
+      {"1\x1a,2 ", false},
+      {"1,\x1a" "2 ", false},
+      {"a,1 ", false},
+      {"", false},
+      {"\n\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::quoted(std::string_view(c.input)));
+    // The reference: the two reads one by one, byte by byte.
+    test_input plain_in(c.input, 1);
+    auto plain = open_text(plain_in);
+    int32_t want_id = -5;
+    int32_t want_qty = -6;
+    const bool have_id = text_scan_int_space(*plain, &want_id);
+    const bool have_qty = text_scan_comma_int(*plain, &want_qty);
+    for (size_t chunk : {0, 1}) {
+      SCOPED_TRACE(chunk);
+      test_input in(c.input, chunk);
+      auto s = open_text(in);
+      int32_t id = -5;
+      int32_t qty = -6;
+      const bool in_place = text_scan_pair_at_hand(*s, &id, &qty);
+      EXPECT_EQ(in_place, c.in_place && chunk == 0);
+      if (!in_place) {
+        EXPECT_EQ(text_tell(*s), 0);
+        EXPECT_EQ(s->line, 1);
+        EXPECT_EQ(id, -5);
+        EXPECT_EQ(qty, -6);
+        continue;
+      }
+      EXPECT_TRUE(have_id && have_qty);
+      EXPECT_EQ(id, want_id);
+      EXPECT_EQ(qty, want_qty);
+      EXPECT_EQ(s->line, plain->line);
+      EXPECT_EQ(s->last, plain->last);
+      EXPECT_EQ(text_tell(*s), text_tell(*plain));
+    }
+  }
+}
+
+// The whole lines at hand: up to the last LF before a lone CR or a
+// Ctrl-Z, their CR LF pairs counted as one character each.
+TEST(TextStream, LinesAtHandStopBeforeALoneCrOrACtrlZ) {
+  const struct {
+    std::string input;
+    size_t chunk;
+    size_t span;  // raw bytes given
+  } cases[] = {
+      {"ab\ncd\nef", 0, 6},
+      {"ab\r\ncd\r\n", 0, 8},
+      {"\n\n\r\n\n", 0, 5},
+      {"ab\rcd\nx\n", 0, 0},
+      {"ab\ncd\rx\n", 0, 3},
+      {"ab\ncd\r", 0, 3},  // a CR at the window's end may begin a CR LF
+      {"a\nb\x1a\nc\n", 0, 2},
+      {"a\r\n\x1a\n", 0, 3},
+      {"a\n\r\x1a\n", 0, 2},
+      {"\x1a\n", 0, 0},
+      {"abc", 0, 0},
+      {"", 0, 0},
+      {std::string("a\0b\n:\n", 6), 0, 6},
+      {"ab\ncd\n", 3, 3},  // a window of the three bytes pulled first
+      {"ab\ncd\n", 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::quoted(std::string_view(c.input)) + " chunk " + std::to_string(c.chunk));
+    test_input in(c.input, c.chunk);
+    auto s = open_text(in);
+    text_peek(*s);  // a pulled input's window fills
+    const std::string_view lines = text_lines_at_hand(*s);
+    EXPECT_EQ(lines, std::string_view(c.input).substr(0, c.span));
+    const std::string want = delivered(c.input.substr(0, c.span));
+    EXPECT_EQ(text_pass_lines(*s, lines.size()), static_cast<int64_t>(want.size()));
+    EXPECT_EQ(text_tell(*s), static_cast<int64_t>(c.span));
+    EXPECT_EQ(s->line, 1 + std::count(want.begin(), want.end(), '\n'));
+    EXPECT_EQ(s->last, c.span > 0 ? '\n' : kEndOfFile);
+    EXPECT_EQ(rest_of(*s), delivered(c.input).substr(want.size()));
   }
 }
 
@@ -183,17 +318,6 @@ TEST(TextStream, ReadErrorEndsTheStream) {
   EXPECT_EQ(v, 3);  // the 4 was never given
   EXPECT_TRUE(s->error);
   EXPECT_EQ(text_getc(*s), kEndOfFile);
-}
-
-// The characters a stream delivers for `raw`, by the rules alone: a CR LF
-// is one LF, and a Ctrl-Z ends the text.
-std::string delivered(const std::string& raw) {
-  std::string out;
-  for (size_t i = 0; i < raw.size() && raw[i] != 26; ++i) {
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    out.push_back(raw[i]);
-  }
-  return out;
 }
 
 const std::string kAwkward[] = {
