@@ -201,39 +201,6 @@ void warn_keyword_after_description(text_stream& in, int64_t line, const char* k
   text_warn(in, line, "%s after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)", keyword);
 }
 
-// Warns about the keywords that start the whole lines `lines`, as
-// text_lines_at_hand gives them from where `in` stands: each line's first
-// kLineSize - 1 characters are tested, as a keyword line would be. Only a
-// line that holds a colon can hold a keyword, so the others are passed
-// over by the colon search.
-void warn_dropped_keywords(text_stream& in, std::string_view lines) {
-  const char* const begin = lines.data();
-  const char* const end = begin + lines.size();
-  const char* counted = begin;  // the lines before it are counted in `line`
-  int64_t line = in.line;
-  for (const char* at = begin; at < end;) {
-    const char* colon = static_cast<const char*>(std::memchr(at, ':', static_cast<size_t>(end - at)));
-    if (colon == nullptr) return;
-    const char* start = colon;
-    while (start > at && start[-1] != '\n') --start;
-    const char* const lf = static_cast<const char*>(std::memchr(colon, '\n', static_cast<size_t>(end - colon)));
-    // The line's text: its bytes, the CR of a CR LF left out.
-    const size_t length = static_cast<size_t>(lf - start) - (lf > start && lf[-1] == '\r' ? 1 : 0);
-    at = lf + 1;
-    if (static_cast<size_t>(colon - start) >= kLineSize - 1) continue;
-    char piece[kLineSize];
-    const size_t kept = std::min(length, kLineSize - 1);
-    std::memcpy(piece, start, kept);
-    const size_t piece_size = kept < kLineSize - 1 ? kept + 1 : kept;
-    piece[kept] = '\n';
-    if (const char* k = keyword_in(std::string_view(piece, piece_size))) {
-      line += std::count(counted, start, '\n');
-      counted = start;
-      warn_keyword_after_description(in, line, k);
-    }
-  }
-}
-
 // Everything to the end of the file is description text. At most
 // kDescriptionSize - 1 bytes are kept, then the terminator; a final line
 // end becomes the terminator. The CR bytes among the kept ones are then
@@ -265,13 +232,13 @@ bool recup_description(quest_record& r, text_stream& in) {
     if (c == '\n') warn_keyword(in.line - 1);
   }
   // The rest is dropped: only the start of each line is looked at, and
-  // only when it holds a colon, as every keyword does; the lines without
-  // one are passed over a window at a time.
+  // only when a colon stands there, as in every keyword; the lines at hand
+  // that hold no keyword are passed over a window at a time, and each one
+  // that does is read and warned about here.
   while (n > kKept) {
     if (line_size == 0) {
-      const std::string_view lines = text_lines_at_hand(in);
-      warn_dropped_keywords(in, lines);
-      if (const int64_t passed = text_pass_lines(in, lines.size()); passed > 0) {
+      const auto holds_keyword = [](std::string_view start) { return keywords_in(start) != 0; };
+      if (const int64_t passed = text_skip_lines_without(in, ':', kLineSize - 1, holds_keyword); passed > 0) {
         n += static_cast<size_t>(passed);
         last = '\n';
       }

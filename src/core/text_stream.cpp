@@ -1,6 +1,7 @@
 #include "text_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 void text_begin(text_stream& s, const zelvik_input& input, const zelvik_report* report, zelvik_source source) {
@@ -108,22 +109,74 @@ int text_getc_slow(text_stream& s) {
   return c;
 }
 
+// Eight bytes of the window as one number, in whatever order: the tests
+// below only ask whether some byte has a value.
+static uint64_t eight_bytes(const unsigned char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kLfs = kOnes * '\n';
+
+constexpr uint64_t kLow7 = kOnes * 0x7f;
+
+// The top bit of each byte of `word` that is `byte`, and no other bit.
+static uint64_t bytes_equal(uint64_t word, unsigned char byte) {
+  const uint64_t v = word ^ (kOnes * byte);
+  return ~(((v & kLow7) + kLow7) | v) & ~kLow7;
+}
+
+// The index of the first byte from w[at] on that is a LF, a CR, a Ctrl-Z
+// or `stop`, or `length` when there is none: eight bytes at a time.
+static size_t next_marked(const unsigned char* w, size_t at, size_t length, unsigned char stop) {
+  for (; at + 8 <= length; at += 8) {
+    const uint64_t word = eight_bytes(w + at);
+    const uint64_t marks = bytes_equal(word, '\n') | bytes_equal(word, '\r') | bytes_equal(word, 26) |
+                           bytes_equal(word, stop);
+    if (marks == 0) continue;
+    // The first byte in memory holds the lowest bits on a little-endian
+    // machine, the highest on a big-endian one.
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks) : std::countl_zero(marks);
+    return at + static_cast<size_t>(bit / 8);
+  }
+  for (; at < length; ++at) {
+    const unsigned char c = w[at];
+    if (c == '\n' || c == '\r' || c == 26 || c == stop) break;
+  }
+  return at;
+}
+
+// The end of the run of LF bytes that begins at w[at], eight at a time.
+static size_t lf_run_end(const unsigned char* w, size_t at, size_t length) {
+  while (at + 8 <= length && eight_bytes(w + at) == kLfs) at += 8;
+  while (at < length && w[at] == '\n') ++at;
+  return at;
+}
+
 void text_skip_empty_lines(text_stream& s) {
   for (;;) {
+    // LF bytes, and CR LF pairs with both bytes in the window, counted on
+    // copies held in registers, which the window's bytes cannot alias.
+    const unsigned char* const w = s.window;
+    const size_t length = s.length;
     size_t at = s.next;
-    // LF bytes, and CR LF pairs with both bytes in the window.
-    while (at < s.length) {
-      if (s.window[at] == '\n') {
-        ++at;
-        ++s.line;
-      } else if (s.window[at] == '\r' && at + 1 < s.length && s.window[at + 1] == '\n') {
+    int64_t lines = 0;
+    while (at < length) {
+      if (w[at] == '\n') {
+        const size_t end = lf_run_end(w, at, length);
+        lines += static_cast<int64_t>(end - at);
+        at = end;
+      } else if (w[at] == '\r' && at + 1 < length && w[at + 1] == '\n') {
         at += 2;
-        ++s.line;
+        ++lines;
       } else {
         break;
       }
     }
     if (at > s.next) s.last = '\n';
+    s.line += lines;
     s.next = at;
     if (text_peek(s) != '\n') return;
     text_getc(s);
@@ -153,38 +206,52 @@ int64_t text_skip_line(text_stream& s) {
   }
 }
 
-std::string_view text_lines_at_hand(const text_stream& s) {
-  const char* const from = reinterpret_cast<const char*>(s.window + s.next);
-  size_t span = s.length - s.next;
-  // Each search stops where the span ends, so that no byte past the lines
-  // given is looked at more than once.
-  for (const char* cr = from; (cr = static_cast<const char*>(std::memchr(cr, '\r', span - static_cast<size_t>(cr - from)))) != nullptr;
-       ++cr) {
-    const size_t at = static_cast<size_t>(cr - from);
-    if (at + 1 == span || cr[1] != '\n') {
-      span = at;
-      break;
-    }
-  }
-  if (const void* p = std::memchr(from, 26, span)) span = static_cast<size_t>(static_cast<const char*>(p) - from);
-  while (span > 0 && from[span - 1] != '\n') --span;
-  return std::string_view(from, span);
-}
-
-int64_t text_pass_lines(text_stream& s, size_t size) {
-  if (size == 0) return 0;
-  const unsigned char* const from = s.window + s.next;
-  // Every CR here begins a CR LF pair: one character less.
+int64_t text_skip_lines_without(text_stream& s, unsigned char stop, size_t reach, bool (*wanted)(std::string_view)) {
+  // One pass, on copies held in registers, which the window's bytes cannot
+  // alias: runs of LF, and the bytes up to the next LF, CR, Ctrl-Z or
+  // `stop`, are found eight bytes at a time. Every CR counted is followed by its LF, so
+  // both counts stand as they are at the last LF, where the lines given
+  // end.
+  const unsigned char* const w = s.window;
+  const size_t length = s.length;
+  size_t lines_end = s.next;  // just past the last LF
   size_t lf = 0;
   size_t cr = 0;
-  for (size_t i = 0; i < size; ++i) {
-    lf += from[i] == '\n';
-    cr += from[i] == '\r';
+  for (size_t at = s.next; at < length;) {
+    if (w[at] == '\n') {
+      const size_t end = lf_run_end(w, at, length);
+      lf += end - at;
+      at = lines_end = end;
+      continue;
+    }
+    at = next_marked(w, at, length, stop);
+    if (at == length) break;
+    const unsigned char c = w[at];
+    if (c == '\r') {
+      if (at + 1 == length || w[at + 1] != '\n') break;
+      ++cr;
+    } else if (c == 26) {
+      break;
+    } else if (c == stop && at - lines_end < reach) {
+      // The line's first `reach` characters, or all of them and their LF,
+      // asked about where they stand when no CR or Ctrl-Z is among them.
+      const size_t piece_end = std::min(length, lines_end + reach);
+      const size_t mark = next_marked(w, at + 1, piece_end, '\n');
+      if (mark < piece_end && w[mark] != '\n') break;
+      if (mark == length) break;
+      const size_t piece_size = (mark < piece_end ? mark + 1 : piece_end) - lines_end;
+      if (wanted(std::string_view(reinterpret_cast<const char*>(w + lines_end), piece_size))) break;
+      at = mark;
+      continue;
+    }
+    if (c != '\n') ++at;
   }
+  const size_t span = lines_end - s.next;
+  if (span == 0) return 0;
   s.line += static_cast<int64_t>(lf);
   s.last = '\n';
-  s.next += size;
-  return static_cast<int64_t>(size - cr);
+  s.next = lines_end;
+  return static_cast<int64_t>(span - cr);
 }
 
 std::string text_preview(text_stream& s, size_t max) {

@@ -79,16 +79,18 @@ void text_skip_empty_lines(text_stream& s);
 // `last`.
 int64_t text_skip_line(text_stream& s);
 
-// The whole lines at hand in the window from the next character on, as
-// raw bytes: those before the first Ctrl-Z and before the first lone CR
-// (one that no LF follows), up to the last LF among them. A CR there is
-// the first byte of a CR LF pair, so each line's text is its bytes with
-// the CR before its LF left out. Nothing is consumed.
-std::string_view text_lines_at_hand(const text_stream& s);
-// Consumes the first `size` bytes of text_lines_at_hand, ending after one
-// of its LF, and returns how many characters they were (a CR LF counts as
-// one); `line` and `last` follow.
-int64_t text_pass_lines(text_stream& s, size_t size);
+// Consumes the whole lines at hand in the window, from the next character
+// on, up to the last LF before the first line that `wanted` must see, or
+// before a lone CR (one that no LF follows in the window) or a Ctrl-Z.
+// `wanted` sees a line's first `reach` characters (all of them and its LF
+// when it is shorter) when a byte `stop` stands among them; a line without
+// one is passed over unseen, and so is any line that `wanted` declines.
+// When a line cannot be shown as it stands (a CR among those characters,
+// or the window's end), it ends the lines consumed as if wanted. Returns
+// how many characters were consumed (a CR LF counts as one); `line` and
+// `last` follow. So lines that cannot hold what a reader looks for are
+// passed over a window at a time.
+int64_t text_skip_lines_without(text_stream& s, unsigned char stop, size_t reach, bool (*wanted)(std::string_view));
 
 // The rest of the current line from the next character on, without its
 // line end and without consuming it: at most `max` characters.

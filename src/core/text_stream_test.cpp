@@ -203,39 +203,63 @@ TEST(TextStream, PairsReadInPlaceAsTheTwoReadsWould) {
   }
 }
 
-// The whole lines at hand: up to the last LF before a lone CR or a
-// Ctrl-Z, their CR LF pairs counted as one character each.
-TEST(TextStream, LinesAtHandStopBeforeALoneCrOrACtrlZ) {
+// The line starts text_skip_lines_without showed, each followed by "|";
+// those that hold "WANT" are wanted.
+std::string shown_starts;
+bool wants(std::string_view start) {
+  shown_starts += std::string(start) + "|";
+  return start.find("WANT") != std::string_view::npos;
+}
+
+// Whole lines passed over in bulk: up to the last LF before a lone CR, a
+// Ctrl-Z or a line that is wanted, their CR LF pairs counted as one
+// character each; only the lines with a colon among their first 99
+// characters are shown, those 99 or the whole line and its LF.
+TEST(TextStream, LinesWithoutTheStopByteArePassedOver) {
+  const std::string a98(98, 'a');
+  const std::string a99(99, 'a');
   const struct {
     std::string input;
     size_t chunk;
-    size_t span;  // raw bytes given
+    size_t span;  // raw bytes passed over
+    std::string shown;
   } cases[] = {
-      {"ab\ncd\nef", 0, 6},
-      {"ab\r\ncd\r\n", 0, 8},
-      {"\n\n\r\n\n", 0, 5},
-      {"ab\rcd\nx\n", 0, 0},
-      {"ab\ncd\rx\n", 0, 3},
-      {"ab\ncd\r", 0, 3},  // a CR at the window's end may begin a CR LF
-      {"a\nb\x1a\nc\n", 0, 2},
-      {"a\r\n\x1a\n", 0, 3},
-      {"a\n\r\x1a\n", 0, 2},
-      {"\x1a\n", 0, 0},
-      {"abc", 0, 0},
-      {"", 0, 0},
-      {std::string("a\0b\n:\n", 6), 0, 6},
-      {"ab\ncd\n", 3, 3},  // a window of the three bytes pulled first
-      {"ab\ncd\n", 2, 0},
+      {"ab\ncd\nef", 0, 6, ""},
+      {"ab\r\ncd\r\n", 0, 8, ""},
+      {"\n\n\r\n\n", 0, 5, ""},
+      {std::string(20, '\n') + "x\n" + std::string(9, '\n'), 0, 31, ""},
+      {"ab\rcd\nx\n", 0, 0, ""},
+      {"ab\ncd\rx\n", 0, 3, ""},
+      {"ab\ncd\r", 0, 3, ""},  // a CR at the window's end may begin a CR LF
+      {"a\nb\x1a\nc\n", 0, 2, ""},
+      {"a\r\n\x1a\n", 0, 3, ""},
+      {"a\n\r\x1a\n", 0, 2, ""},
+      {"\x1a\n", 0, 0, ""},
+      {"abc", 0, 0, ""},
+      {"", 0, 0, ""},
+      {"x:y:\nWANT:\nz\n", 0, 5, "x:y:\n|WANT:\n|"},
+      {std::string("a\0b\nx:\0WANT\n", 12), 0, 4, std::string("x:\0WANT\n|", 9)},
+      {"a:\n:WANT", 0, 3, "a:\n|"},  // the window ends inside the line
+      {"a:\r\nb:\n", 0, 0, ""},  // a CR among the characters shown
+      {"a:b\x1a\n", 0, 0, ""},
+      {a98 + ":\nWANT:\n", 0, 100, a98 + ":|WANT:\n|"},
+      {a99 + ":WANT\nWANT:\n", 0, 105, "WANT:\n|"},  // a colon past the 99th character
+      {"b:" + a98 + ":WANT\n", 0, 106, "b:" + a98.substr(0, 97) + "|"},  // a keyword past the 99th
+      {"b:" + a98 + "\r\nWANT:", 0, 102, "b:" + a98.substr(0, 97) + "|"},
+      {"b:" + a98 + "\r\nc\n", 0, 104, "b:" + a98.substr(0, 97) + "|"},
+      {a99 + "\r\n" + a99 + ":\n", 0, 202, ""},
+      {"ab\ncd\n", 3, 3, ""},  // a window of the three bytes pulled first
+      {"ab\ncd\n", 2, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::quoted(std::string_view(c.input)) + " chunk " + std::to_string(c.chunk));
     test_input in(c.input, c.chunk);
     auto s = open_text(in);
     text_peek(*s);  // a pulled input's window fills
-    const std::string_view lines = text_lines_at_hand(*s);
-    EXPECT_EQ(lines, std::string_view(c.input).substr(0, c.span));
     const std::string want = delivered(c.input.substr(0, c.span));
-    EXPECT_EQ(text_pass_lines(*s, lines.size()), static_cast<int64_t>(want.size()));
+    shown_starts.clear();
+    EXPECT_EQ(text_skip_lines_without(*s, ':', kLineSize - 1, wants), static_cast<int64_t>(want.size()));
+    EXPECT_EQ(shown_starts, c.shown);
     EXPECT_EQ(text_tell(*s), static_cast<int64_t>(c.span));
     EXPECT_EQ(s->line, 1 + std::count(want.begin(), want.end(), '\n'));
     EXPECT_EQ(s->last, c.span > 0 ? '\n' : kEndOfFile);
