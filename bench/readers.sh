@@ -9,6 +9,7 @@
 # time. The description shapes are a description's dropped rest: short
 # lines, empty lines, and lines that each hold a colon, so that each must
 # be tested for a keyword.
+# ZELVIK=path times that build of zelvik instead, an older one say.
 #   bench/readers.sh [SIZE_MIB] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,7 +49,7 @@ make_input description-colons 'DESCRIPTION:\n' 'time: 5 minutes'
 : > "$work/empty"
 printf '0\n' > "$work/no-sets"
 
-zelvik=$PWD/build-bench/zelvik
+zelvik=${ZELVIK:-$PWD/build-bench/zelvik}
 now() { date +%s.%N; }
 median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 

@@ -2,8 +2,9 @@
 // text inputs of the shapes bench/readers.sh measures natively: each input
 // made in memory, SIZE MiB, and read a slice at a time through the
 // module's input as the page reads a file; prints the median of RUNS
-// reads and the module's memory after them, which stays the same whatever
-// the size of the input.
+// reads, in wall time and in the process's processor time (which a busy
+// machine disturbs less), and the module's memory after them, which stays
+// the same whatever the size of the input.
 //   node bench/web_readers.mjs [path/to/zelvik_core.js] [SIZE_MIB] [RUNS]
 import { createRequire } from 'node:module';
 import { resolve } from 'node:path';
@@ -34,19 +35,23 @@ const shapes = [
   ['description-colons', 'DESCRIPTION:\n', 'time: 5 minutes'],
 ];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-console.log('input                 median (ms)  module memory (KiB)');
+console.log('input                 wall (ms)  processor (ms)  module memory (KiB)');
 for (const [name, head, line] of shapes) {
   const bytes = input(head, line);
   const times = [];
+  const cpu = [];
   for (let i = 0; i < runs; i++) {
     const t0 = performance.now();
+    const c0 = process.cpuUsage();
     const r = core.readDetails(bytes, name);
+    const c1 = process.cpuUsage(c0);
     times.push(performance.now() - t0);
+    cpu.push((c1.user + c1.system) / 1000);
     if (r.status !== 'OK') {
       console.error(`${name}: status ${r.status}`);
       process.exit(1);
     }
   }
   const memory = core.HEAPU8 ? core.HEAPU8.length >> 10 : 'n/a';
-  console.log(`${name.padEnd(20)} ${median(times).toFixed(1).padStart(12)}  ${String(memory).padStart(19)}`);
+  console.log(`${name.padEnd(20)} ${median(times).toFixed(1).padStart(10)}  ${median(cpu).toFixed(1).padStart(14)}  ${String(memory).padStart(19)}`);
 }

@@ -238,10 +238,8 @@ bool recup_description(quest_record& r, text_stream& in) {
   while (n > kKept) {
     if (line_size == 0) {
       const auto holds_keyword = [](std::string_view start) { return keywords_in(start) != 0; };
-      if (const int64_t passed = text_skip_lines_without(in, ':', kLineSize - 1, holds_keyword); passed > 0) {
-        n += static_cast<size_t>(passed);
-        last = '\n';
-      }
+      // (`last` is a LF already: the line before has ended.)
+      n += static_cast<size_t>(text_skip_lines_without(in, ':', kLineSize - 1, holds_keyword));
     }
     const size_t got = text_read_line(in, line + line_size, kLineSize - line_size);
     n += got;

@@ -105,6 +105,7 @@ std::vector<reader_case> reader_cases() {
       {"CR LF line ends", with_crlf("3\n" + B1 + B2 + B3), {S1, S2, S3}, ""},
       {"a negative count with one complete block", "-1\n" + B1, {}, ""},
       {"a TAB before the count", "\t2\n" + B1 + B2, {S1, S2}, ""},
+      {"blanks before the count", "  2\n" + B1 + B2, {S1, S2}, ""},
       {"a long count line", "1 " + std::string(70, 'n') + "\n" + B1, {S1}, "",
        "in.set:1: warning: the count line holds more than the count: \"1 " + std::string(58, 'n') +
            "...\"; only the number 1 is read\n"},
