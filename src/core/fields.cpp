@@ -264,7 +264,7 @@ zelvik_status zelvik_get_value(const zelvik_sets* sets, const zelvik_details* de
   }
   *size = shown.size();
   if (shown.size() > capacity) return ZELVIK_BAD_CALL;
-  std::memcpy(text, shown.data(), shown.size());
+  if (!shown.empty()) std::memcpy(text, shown.data(), shown.size());
   return ZELVIK_OK;
 }
 

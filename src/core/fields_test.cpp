@@ -253,6 +253,7 @@ TEST(Fields, TypedNumbersAreReadAsTheirTextGivesThem) {
       {ZELVIK_MONSTRE, 0, "0x1F", 1, 1, 31, 31, "1f"},
       {ZELVIK_MONSTRE, 0, "0x", 1, 1, 0, 0, "0"},
       {ZELVIK_MONSTRE, 0, "zz", 0, 0, 0, 0, "0"},
+      {ZELVIK_MONSTRE, 0, "1f \n", 1, 1, 31, 31, "1f"},
       {ZELVIK_TEMPS, 0, "50", 1, 1, 50, 90000, "50"},
       {ZELVIK_TEMPS, 0, "70000", 1, 1, 70000, (70000u * 1800u) & 0xffffff, "70000"},
       {ZELVIK_TEMPS, 0, "-1", 1, 1, -1, 0xffffff & static_cast<uint32_t>(-1800), "-1"},
@@ -454,9 +455,14 @@ TEST(Fields, ValuesAreShownOnlyWhereTheyFit) {
     EXPECT_EQ(zelvik_get_value(&r->sets, &r->details, field, slot, position, nullptr, 1, &size, &v), ZELVIK_BAD_CALL);
     EXPECT_EQ(zelvik_get_value(&r->sets, &r->details, field, slot, position, text, 4, nullptr, &v), ZELVIK_BAD_CALL);
   }
-  // No buffer is no room, even for one byte.
+  // No buffer is no room, even for one byte; asked with no room, a value
+  // says the room it takes, and an empty one is shown whole.
   size_t size = 0;
   EXPECT_EQ(zelvik_get_value(&r->sets, &r->details, ZELVIK_TORSE, 0, 0, nullptr, 1, &size, &v), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_get_value(&r->sets, &r->details, ZELVIK_CLIENT, 0, 0, nullptr, 0, &size, &v), ZELVIK_BAD_CALL);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(zelvik_get_value(&r->sets, &r->details, ZELVIK_FAIL, 0, 0, nullptr, 0, &size, &v), ZELVIK_OK);
+  EXPECT_EQ(size, 0u);
 }
 
 struct typed_text_case {
