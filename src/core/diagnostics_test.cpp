@@ -13,6 +13,7 @@ struct printed {
   std::string out, err;
   static void print(void* context, int stream, const char* text, size_t size) {
     auto& p = *static_cast<printed*>(context);
+    ASSERT_TRUE(stream == 1 || stream == 2) << "stream " << stream;
     (stream == 1 ? p.out : p.err).append(text, size);
   }
 };
