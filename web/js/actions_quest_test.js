@@ -129,3 +129,14 @@ test('a typed value shows as typed until the forms\' values are read again after
   assert.equal(actions.shownValue('torse', 0, 0, before), before);
   assert.equal(actions.shownValue('torse', 0, 1, before), before);
 });
+
+test('a build with no warning says so in a plain note of success; Clear all work empties the Messages', async () => {
+  const { actions, last } = await page();
+  await actions.chooseTemplate(file('t.bin', new Uint8Array(16)));
+  await actions.build();
+  assert.equal(last('note'), 'Built quest.pat, 16 bytes.');
+  assert.equal(last('warning'), 'ok');
+  await actions.clear();
+  assert.equal(last('transcript'), '');
+  assert.equal(last('note'), 'Cleared all work. Undo brings it back.');
+});
