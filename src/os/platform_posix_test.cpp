@@ -609,6 +609,36 @@ TEST(PlatformPosix, FilesThatNoStoppedRunKeptAsideAreLeftAsTheyAre) {
   }
 }
 
+// Run by an ordinary user, in a folder of theirs: their own kept file goes
+// back, another user's (root's) is left as it is, and named.
+TEST(PlatformPosix, AnOrdinaryUserSettlesOnlyTheirOwnKeptFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
+  scratch_dir top;
+  chmod(top.path.c_str(), 0755);
+  const std::string dir = top / "home";
+  fs::create_directory(dir);
+  install_templates_at(dir, pattern_bytes(4000, 1), pattern_bytes(4000, 2));
+  write_file(dir + "/in.set", "");
+  write_file(dir + "/in.quest", "");
+  write_file(dir + "/.zelvik-earlier-AAAAAA-mine.txt", "my text");
+  write_file(dir + "/.zelvik-earlier-BBBBBB-roots.txt", "root's text");
+  fs::copy_file(zelvik_binary(), top / "zelvik");
+  chmod((top / "zelvik").c_str(), 0755);
+  for (const char* name : {"", "/in.set", "/in.quest", "/template", "/template/template.bin",
+                           "/template/template_mhfu.bin", "/.zelvik-earlier-AAAAAA-mine.txt"}) {
+    EXPECT_EQ(chown((dir + name).c_str(), unprivileged_uid(), unprivileged_uid()), 0) << name;
+  }
+  const run_result r = run_program(top / "zelvik", dir, {"-U", "out.pat", "in.set", "in.quest"},
+                                   {.unprivileged = true});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "zelvik: put back mine.txt, which a stopped run had kept aside as .zelvik-earlier-AAAAAA-mine.txt\n"
+                   "zelvik: left .zelvik-earlier-BBBBBB-roots.txt as it is: it may not be a file that a stopped run "
+                   "kept aside\n");
+  EXPECT_EQ(read_file(dir + "/mine.txt"), "my text");
+  EXPECT_EQ(read_file(dir + "/.zelvik-earlier-BBBBBB-roots.txt"), "root's text");
+  EXPECT_FALSE(file_exists(dir + "/roots.txt"));
+}
+
 // The same folder spelt two ways by a dump's two outputs is one folder: a
 // kept file of the second output stays, and is named, as with one
 // spelling, and the dump's file takes its place.
