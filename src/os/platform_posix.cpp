@@ -325,6 +325,8 @@ bool follow_link(const std::string& link, const struct stat& link_st, std::strin
   return true;
 }
 
+void sleep_ms(unsigned ms);
+
 os_error resolve(const std::string& path, std::string* target, bool* exists) {
   *exists = false;
   if (path.empty()) return posix_error(ENOENT, fault::refused);
@@ -344,9 +346,12 @@ os_error resolve(const std::string& path, std::string* target, bool* exists) {
     if (!S_ISREG(st.st_mode)) return posix_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, fault::refused);
     if (again([&] { return access(target->c_str(), W_OK); }) != 0) {
       // Gone between the two looks: another run renaming its file onto
-      // the name (FUSE's FAT driver answers so for a moment). The file is
-      // looked at again, as it stands once the rename is over.
-      if (errno == ENOENT && ++looks < 100) {
+      // the name (FUSE's FAT driver answers so for a moment, longer on a
+      // busy machine). The file is looked at again, as it stands once the
+      // rename is over: at once at first, then every few milliseconds, for
+      // about two seconds in all.
+      if (errno == ENOENT && ++looks < 500) {
+        if (looks > 10) sleep_ms(4);
         --hops;
         continue;
       }
