@@ -64,7 +64,7 @@ TEST(Diagnostics, FiftyWarningsAFileThenHowManyMore) {
     printer.names[ZELVIK_DETAILS_FILE] = "d.txt";
     const zelvik_report report = zelvik_printer_report(&printer);
     for (int i = 1; i <= c.set_warnings; ++i) {
-      const std::string text = "w" + std::to_string(i);
+      const std::string text = std::string("w").append(std::to_string(i));
       const zelvik_diagnostic d = warning(ZELVIK_SET_FILE, i, text);
       report.sink(report.context, &d);
     }

@@ -15,7 +15,10 @@ namespace {
 
 std::string values_line(const int32_t* v, int n) {
   std::string line;
-  for (int i = 0; i < n; ++i) line += (i ? " " : "") + std::to_string(v[i]);
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) line += ' ';
+    line += std::to_string(v[i]);
+  }
   return line + "\n";
 }
 
@@ -287,7 +290,7 @@ std::string shown(const set_record& r) {
                   values_line(r.jambes, 5) + values_line(r.casque, 5) + values_line(r.arme, 6) +
                   std::to_string(r.nb_objets) + ":";
   for (int i = 0; i < r.nb_objets && i < kMaxObjets; ++i) {
-    t += " " + std::to_string(r.objets[i].id) + "," + std::to_string(r.objets[i].qty);
+    t.append(" ").append(std::to_string(r.objets[i].id)).append(",").append(std::to_string(r.objets[i].qty));
   }
   return t;
 }
