@@ -723,6 +723,21 @@ zelvik_status texts_out(const zelvik_sets& sets, const zelvik_details& details, 
   return status;
 }
 
+// A result that carries texts: the status of `r`, and on success the
+// records under `key`; on a failure the texts made so far are taken away.
+void texts_result(val& out, const val& r, const char* key, const zelvik_sets& sets, const zelvik_details& details) {
+  for (const char* field : {"status", "ok", "message", "english"}) out.set(field, r[field]);
+  if (r["ok"].as<bool>()) {
+    val records = val::object();
+    records.set("sets", sets_out(sets));
+    records.set("details", details_out(details));
+    out.set(key, records);
+  } else {
+    out.delete_("sets");
+    out.delete_("details");
+  }
+}
+
 // The one reading of a quest, as zelvik-dump reads it: the quest's records
 // (its item pairs as far as the texts give them, for the template), the
 // two texts, and what the texts cannot give.
@@ -744,17 +759,8 @@ val read_quest(int game, val bytes, val template_bytes, std::string name) {
     val out = val::object();
     std::string set_text, details_text;
     if (status == ZELVIK_OK) status = texts_out(records->first, records->second, d, out, set_text, details_text);
-    val r = result(status, g, name, static_cast<long long>(quest.size()));
-    for (const char* key : {"status", "ok", "message", "english"}) out.set(key, r[key]);
-    if (status == ZELVIK_OK) {
-      val rec = val::object();
-      rec.set("sets", sets_out(records->first));
-      rec.set("details", details_out(records->second));
-      out.set("records", rec);
-    } else {
-      out.delete_("sets");
-      out.delete_("details");
-    }
+    texts_result(out, result(status, g, name, static_cast<long long>(quest.size())), "records", records->first,
+                 records->second);
     d.finish(out);
     return out;
   });
@@ -823,18 +829,8 @@ val texts_of(int game, val records, val template_bytes, std::string name) {
       if (status == ZELVIK_OK) one.set("text", value_of(r->given_sets, r->given_details, id, at.first, at.second, &status));
       differences.call<void>("push", one);
     }
-    val res = result(status, g, name);
-    for (const char* key : {"status", "ok", "message", "english"}) out.set(key, res[key]);
-    if (status == ZELVIK_OK) {
-      val given = val::object();
-      given.set("sets", sets_out(r->given_sets));
-      given.set("details", details_out(r->given_details));
-      out.set("given", given);
-      out.set("differences", differences);
-    } else {
-      out.delete_("sets");
-      out.delete_("details");
-    }
+    texts_result(out, result(status, g, name), "given", r->given_sets, r->given_details);
+    if (status == ZELVIK_OK) out.set("differences", differences);
     d.finish(out);
     return out;
   });

@@ -176,13 +176,16 @@ TEST(BuildRunFaults, RunningBuildsTemporaryFileIsNotALeftover) {
 // process by the same signal.
 TEST(BuildRunFaults, InterruptedBuildLeavesNothingBehind) {
   // Every signal whose default action ends the process and that may be
-  // caught; under the sanitizers a crash is theirs to report.
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-                  SIGIO, SIGPWR, SIGSYS, SIGTRAP, SIGABRT, SIGSTKFLT,
+  // caught, the real-time ones included; under the sanitizers a crash is
+  // theirs to report.
+  std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                              SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP, SIGABRT, SIGSTKFLT,
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_UNDEFINED__)
-                  SIGBUS, SIGSEGV, SIGFPE, SIGILL
+                              SIGBUS,  SIGSEGV, SIGFPE,  SIGILL
 #endif
-       }) {
+  };
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+  for (int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
     scratch_dir dir;
     const std::string tpl = pattern_bytes(1 << 20, 5);

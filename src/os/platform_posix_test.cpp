@@ -511,36 +511,6 @@ TEST(PlatformPosix, KilledAtEveryCallOnAFatMedium) {
   RecordProperty("runs", static_cast<int>(jobs.size()));
 }
 
-// The real-time signals, SIGRTMIN to SIGRTMAX, end a process as SIGTERM
-// does: sent while the build waits at a FIFO with its temporary file made,
-// each removes it, leaves the earlier quest file, and ends the build by
-// that signal.
-TEST(PlatformPosix, RealTimeSignalsRemoveTheTemporaryFile) {
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-    SCOPED_TRACE(sig);
-    scratch_dir dir;
-    install_templates(dir, pattern_bytes(4000, 1), pattern_bytes(4000, 2));
-    write_file(dir / "out.pat", "earlier");
-    write_file(dir / "in.quest", "");
-    ASSERT_EQ(mkfifo((dir / "in.set").c_str(), 0600), 0);
-    bool created = false;
-    run_options o;
-    o.timeout_ms = 20000;
-    o.started = [&](int pid) {
-      for (int i = 0; i < 2000 && !created; ++i) {
-        created = !stray_files(dir.path).empty();
-        if (!created) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      kill(pid, sig);
-    };
-    const run_result r = run_zelvik(dir.path, {"-3", "out.pat", "in.set", "in.quest"}, o);
-    EXPECT_TRUE(created);
-    EXPECT_EQ(r.signal, sig);
-    EXPECT_EQ(read_file(dir / "out.pat"), "earlier");
-    EXPECT_TRUE(stray_files(dir.path).empty());
-  }
-}
-
 // A folder with templates, empty inputs and a quest file to dump.
 void set_up_folder(const scratch_dir& dir) {
   install_templates(dir, pattern_bytes(4000, 1), pattern_bytes(4000, 2));
