@@ -195,11 +195,15 @@ test('items: the 20th of a set file shows, Add is off at 20, removing item 1 of 
   await expect(slot.getByRole('button', { name: 'Add an item' })).toBeDisabled();
   for (let i = 20; i > 3; i--) await slot.getByRole('button', { name: `Remove item ${i}`, exact: true }).click();
   await expect(slot.getByRole('button', { name: 'Add an item' })).toBeEnabled();
-  await slot.getByRole('button', { name: 'Remove item 1', exact: true }).click();
+  // From its fields: Ctrl+Delete removes the pair; the focus stays on the
+  // field of the pair in its place.
+  await slot.getByLabel('Quantity 1', { exact: true }).focus();
+  await page.keyboard.press('Control+Delete');
   await expect(slot.getByLabel('Item 1', { exact: true })).toHaveValue('2');
   await expect(slot.getByLabel('Item 2', { exact: true })).toHaveValue('3');
   await expect(slot.getByLabel('Item 3', { exact: true })).toHaveCount(0);
-  await expect(slot.getByRole('button', { name: 'Remove item 1', exact: true })).toBeFocused();
+  await expect(slot.getByLabel('Quantity 1', { exact: true })).toBeFocused();
+  await expect(page.locator('#history-said')).toHaveText('Item 1 of Set 1 removed.');
   await expect(page.getByLabel('Sets as text')).toHaveValue(/OBJETS:\n2\n2,101\n3,102\n/);
 });
 

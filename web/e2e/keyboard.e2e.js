@@ -27,9 +27,37 @@ for (const names of [false, true]) {
       await page.locator(`#set-0-objets-${2 * pair}`).focus();
       await page.keyboard.press('Tab');
       expect(await focusedId(page), `Tab from Item ${pair + 1}`).toBe(`set-0-objets-${2 * pair + 1}`);
+      // Remove is no Tab stop: Quantity N to Item N + 1, the last to Add.
+      await page.keyboard.press('Tab');
+      expect(await focusedId(page), `Tab from Quantity ${pair + 1}`).toBe(pair < 2 ? `set-0-objets-${2 * pair + 2}` : 'add-0');
     }
+    // Still a button for a pointer, with its name.
+    await expect(one.getByRole('button', { name: 'Remove item 2', exact: true })).toBeVisible();
   });
 }
+
+test('Ctrl+Delete in an item\'s field removes its pair as one step, said; Undo brings it back', async ({ page }) => {
+  await openEditor(page, place.folder);
+  await page.getByLabel('Set 1 is used').check();
+  const one = slot(page, 1);
+  for (let i = 0; i < 2; i++) await one.getByRole('button', { name: 'Add an item', exact: true }).click();
+  await one.getByLabel('Item 1', { exact: true }).fill('11');
+  await one.getByLabel('Item 2', { exact: true }).fill('22');
+  await one.getByLabel('Item 1', { exact: true }).focus();
+  await page.keyboard.press('Control+Delete');
+  await expect(one.getByLabel('Item 1', { exact: true })).toHaveValue('22');
+  await expect(one.getByLabel('Item 2', { exact: true })).toHaveCount(0);
+  await expect(page.locator('#history-said')).toHaveText('Item 1 of Set 1 removed.');
+  await expect(page.getByRole('button', { name: 'Undo' })).toHaveAccessibleDescription('Takes back item 1 of Set 1 removed.');
+  // Delete alone still deletes a character.
+  await one.getByLabel('Item 1', { exact: true }).press('Home');
+  await one.getByLabel('Item 1', { exact: true }).press('Delete');
+  await expect(one.getByLabel('Item 1', { exact: true })).toHaveValue('2');
+  await page.getByRole('button', { name: 'Undo' }).click();
+  await page.getByRole('button', { name: 'Undo' }).click();
+  await expect(one.getByLabel('Item 1', { exact: true })).toHaveValue('11');
+  await expect(one.getByLabel('Item 2', { exact: true })).toHaveValue('22');
+});
 
 test('Alt+N from a value opens "Name this value", shown while the field is in use', async ({ page }) => {
   await openEditor(page, place.folder);

@@ -253,17 +253,17 @@ test('the form a file replaces takes no edit while the file is read, and takes t
   await expect(page.getByLabel('Details as text')).toHaveValue(/ETOILES:\n4\n/);
 });
 
-test('the keyboard: after Remove the focus is on the next item, or on Add; the build bar stays in view and Ctrl+Enter builds', async ({ page }) => {
+test('the keyboard: Ctrl+Delete or Alt+Delete removes an item from its fields, the focus then on the next item, or on Add; the build bar stays in view and Ctrl+Enter builds', async ({ page }) => {
   await open(page);
   await page.setViewportSize({ width: 1280, height: 800 });
   // No template yet: what the quest keeps past the items is not known.
   await choose(page, 'Set file', 'sets.txt', Buffer.from('1\nBEGIN SET:\nTORSE:\n0 0 0 0 0\nGANTS:\n0 0 0 0 0\nTAILLE:\n0 0 0 0 0\nJAMBES:\n0 0 0 0 0\nCASQUE:\n0 0 0 0 0\nARME:\n0 0 0 0 0 0\nOBJETS:\n3\n11,1\n22,2\n33,3\n'));
   const one = slot(page, 1);
-  await one.getByRole('button', { name: 'Remove item 2', exact: true }).focus();
-  await page.keyboard.press('Enter');
-  await expect(one.getByRole('button', { name: 'Remove item 2', exact: true })).toBeFocused();
+  await one.getByLabel('Item 2', { exact: true }).focus();
+  await page.keyboard.press('Alt+Delete');
+  await expect(one.getByLabel('Item 2', { exact: true })).toBeFocused();
   await expect(one.getByLabel('Item 2', { exact: true })).toHaveValue('33');
-  await page.keyboard.press('Enter');
+  await page.keyboard.press('Control+Delete');
   await expect(one.getByRole('button', { name: 'Add an item', exact: true })).toBeFocused();
   await expect(one.getByLabel('Item 1', { exact: true })).toHaveValue('11');
   await expect(one.getByLabel('Item 2', { exact: true })).toHaveCount(0);

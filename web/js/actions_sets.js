@@ -26,9 +26,13 @@ export function setActions(w) {
     if (items.length < state.info.maxItems) items.push({ id: 0, qty: 0 });
   });
 
-  const removeItem = (slot, index) => changeSets(`item ${index + 1} of Set ${slot + 1} removed`, (sets) => {
-    removePair(sets.slots[slot][w.itemsKey()], index, w.templateItems(slot));
-  });
+  const removeItem = async (slot, index) => {
+    const what = `item ${index + 1} of Set ${slot + 1} removed`;
+    await changeSets(what, (sets) => {
+      removePair(sets.slots[slot][w.itemsKey()], index, w.templateItems(slot));
+    });
+    view.said?.(`${what[0].toUpperCase()}${what.slice(1)}.`);
+  };
 
   // The template's items past the set's own: zero pairs written over them.
   const zeroItems = (slot) => changeSets(`the template's items in Set ${slot + 1} zeroed`, (sets) => {

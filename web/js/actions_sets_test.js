@@ -25,3 +25,12 @@ test('each change of the sets\' shape is a step named by what it did; an item ad
   assert.deepEqual(state.records.sets.slots[1].objets, []);
   assert.equal(state.records.sets.found[1], true);
 });
+
+test('an item removed is said to a screen reader, by its number and set', async () => {
+  const { actions, last } = await page();
+  await actions.setFound(2, true);
+  await actions.addItem(2);
+  await actions.addItem(2);
+  await actions.removeItem(2, 1);
+  assert.equal(last('said'), 'Item 2 of Set 3 removed.');
+});

@@ -6,7 +6,7 @@
 // the pairs past the last written), the card shows the template's values,
 // marked, with a way to write zeros over them.
 
-import { $, el, fieldElement, focusIfStill } from './dom.js';
+import { $, el, fieldElement, focusIfStill, wired } from './dom.js';
 import { keepsTemplateItems, pairsKept } from './items.js';
 import { kindOf } from './names.js';
 import { attachNames, wireEdits } from './names_ui.js';
@@ -15,6 +15,9 @@ import { differenceFor, differenceNote, numberNote } from './notes.js';
 const valueId = (slot, key, position) => `set-${slot}-${key}-${position}`;
 const removeId = (slot, pair) => `remove-${slot}-${pair}`;
 const addId = (slot) => `add-${slot}`;
+// The key that removes an item pair from its fields: Ctrl+Delete, or
+// Alt+Delete (Ctrl+Delete deletes a word in some systems' fields).
+export const isRemoveKey = (e) => e.key === 'Delete' && (e.ctrlKey || e.altKey) && !e.shiftKey && !e.metaKey && !(e.ctrlKey && e.altKey);
 const hidden = (text) => el('span', { class: 'visually-hidden' }, text);
 
 // One value: its input, labelled `name number` (the name visually hidden
@@ -110,23 +113,39 @@ function renderItems(state, actions, field, slot, values, fail) {
       const qty = valueField(state, actions, field, slot, 2 * pair + 1, 'Quantity', pair + 1, qtyValue, fail);
       item.label.classList.add('visually-hidden');
       qty.label.classList.add('visually-hidden');
+      // Out of the Tab order: Ctrl+Delete (or Alt+Delete) in the pair's
+      // fields removes it; the button stays for a pointer.
       const remove = el('button', {
         type: 'button',
         class: 'remove',
         id: removeId(slot, pair),
+        tabindex: '-1',
         'aria-label': `Remove item ${pair + 1}`,
-        title: `Remove item ${pair + 1}`,
+        'aria-keyshortcuts': 'Control+Delete Alt+Delete',
+        title: `Remove item ${pair + 1} (Ctrl+Delete in its fields)`,
         onclick: () => actions.removeItem(slot, pair).then(() => {
           // The item now in its place, else Add.
           focusIfStill(removeId(slot, pair), $(removeId(slot, pair)) ? removeId(slot, pair) : addId(slot));
         }, fail),
       }, '✕');
+      for (const v of [item, qty]) {
+        const id = v.input.id;
+        v.input.setAttribute('aria-keyshortcuts', 'Control+Delete Alt+Delete');
+        v.input.addEventListener('keydown', (e) => {
+          if (!isRemoveKey(e)) return;
+          e.preventDefault();
+          actions.removeItem(slot, pair).then(() => {
+            // The same field of the pair now in its place, else Add.
+            focusIfStill(id, $(id) ? id : addId(slot));
+          }, fail);
+        }, wired(v.input));
+      }
       list.append(el('li', {},
         el('span', { class: 'num', 'aria-hidden': 'true' }, String(pair + 1)),
         el('span', { class: 'value-cell' }, ...cellParts(item)), el('span', { 'aria-hidden': 'true' }, '×'), qty.label, qty.input, remove,
         el('div', { class: 'pair-notes' }, ...noteParts(item), qty.note)));
     });
-    box.append(list);
+    box.append(list, el('p', { class: 'key-hint' }, 'Ctrl+Delete in an item\'s fields removes the item.'));
   }
   const buttons = el('div', { class: 'actions' }, el('button', {
     type: 'button',
