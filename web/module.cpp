@@ -643,6 +643,38 @@ val get_value(val records, std::string key, int slot, int position) {
   });
 }
 
+// A value of another quest's records taken into the page's: the bytes its
+// form shows there, stored as if typed, so that it builds what the other
+// quest holds. The records that come back, and what was read.
+val take_value(val records, val from, std::string key, int slot, int position) {
+  return guarded([&] {
+    zelvik_field_id id;
+    if (!field_of_key(key, &id) || !is_object(records) || !is_object(from)) return bad_call();
+    auto r = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
+    auto other = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
+    sets_in(records["sets"], r->first);
+    details_in(records["details"], r->second);
+    sets_in(from["sets"], other->first);
+    details_in(from["details"], other->second);
+    std::string text(1024, '\0');
+    size_t size = 0;
+    zelvik_value value{};
+    zelvik_status status = zelvik_get_value(&other->first, &other->second, id, slot, position, text.data(), text.size(), &size, &value);
+    if (status == ZELVIK_OK) {
+      status = zelvik_set_value(&r->first, &r->second, id, slot, position, text.data(), std::min(size, text.size()), &value);
+    }
+    val out = result(status, ZELVIK_NO_GAME, "");
+    if (status == ZELVIK_OK) {
+      val changed = val::object();
+      changed.set("sets", sets_out(r->first));
+      changed.set("details", details_out(r->second));
+      out.set("records", changed);
+      out.set("value", value_out(value));
+    }
+    return out;
+  });
+}
+
 // Every value the forms show, in one call: for the sets, by slot and
 // field key (an item pair as [item, quantity]); for the details, by key.
 val form_values(val records) {
@@ -896,6 +928,7 @@ EMSCRIPTEN_BINDINGS(zelvik) {
   emscripten::function("writeDetails", &write_details);
   emscripten::function("setValue", &set_value);
   emscripten::function("getValue", &get_value);
+  emscripten::function("takeValue", &take_value);
   emscripten::function("formValues", &form_values);
   emscripten::function("build", &build);
   emscripten::function("message", &message);

@@ -129,9 +129,10 @@ test('two quests compared: each value that differs, in the order of the forms, w
   await choose(page, 'Compare with', 'b.pat', b);
   const diffs = page.getByRole('region', { name: 'Differences' });
   await expect(diffs.getByRole('row')).toHaveText([
-    'SetFieldIn the formsb.pat',
-    'Monster (hexadecimal)1f (Big Bird)20',
-    'Set 2Item 11 (Green Herb)2 (Blue Herb)',
+    'SetFieldIn the formsb.patTake',
+    'Monster (hexadecimal)1f (Big Bird)20Use this value',
+    'Set 2Use all from this set',
+    'Set 2Item 11 (Green Herb)2 (Blue Herb)Use this value',
   ]);
   await diffs.getByRole('button', { name: 'Item 1' }).click();
   await expect(slot(page, 2).getByLabel('Item 1', { exact: true })).toBeFocused();
@@ -142,6 +143,7 @@ test('two quests compared: each value that differs, in the order of the forms, w
   await page.getByLabel('Title', { exact: true }).fill('Other');
   await expect(diffs.getByRole('row')).toHaveCount(2);
   await expect(diffs.getByRole('row').nth(1)).toContainText('Title');
+  await expect(diffs.getByRole('button', { name: 'Use all from this set' })).toHaveCount(0);
 });
 
 test('names loaded and differences shown, light and dark, at 360 and 1280 px: axe finds nothing, the page is one file under 400 KiB', async ({ page }) => {

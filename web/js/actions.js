@@ -1,5 +1,6 @@
 // What the player does on the page, each one call path to the core, by
-// concept: the quest (actions_quest.js), the work as files
+// concept: the quest (actions_quest.js), another quest compared
+// (actions_compare.js), the work as files
 // (actions_files.js), the sets' shape (actions_sets.js), the values typed
 // (actions_values.js), the names (actions_names.js) and the history
 // (actions_history.js), all changing the one state through work.js. Here
@@ -9,6 +10,7 @@
 //
 // `view` shows the state, as work.js describes it.
 
+import { compareActions } from './actions_compare.js';
 import { fileActions } from './actions_files.js';
 import { historyActions } from './actions_history.js';
 import { nameActions } from './actions_names.js';
@@ -24,6 +26,7 @@ export function createActions({ core, state, view, storage, download, files = me
   w.storage = storage;
   w.download = download;
   const quest = questActions(w);
+  const compare = compareActions(w, quest);
   const sets = setActions(w);
   const values = valueActions(w);
   const names = nameActions(w);
@@ -38,7 +41,7 @@ export function createActions({ core, state, view, storage, download, files = me
   const serial = (run) => (...args) => {
     const done = queue.then(async () => {
       const out = await run(...args);
-      await quest.compareAgain();
+      await compare.compareAgain();
       return out;
     });
     queue = done.catch(() => {});
@@ -84,7 +87,11 @@ export function createActions({ core, state, view, storage, download, files = me
     editNames: serial(names.editNames),
     addName: serial(names.addName),
     saveNames: serial(names.saveNames),
-    compareWith: serial(quest.compareWith),
+    compareWith: serial(compare.compareWith),
+    useValue: serial(compare.useValue),
+    useSet: serial(compare.useSet),
+    useAll: serial(compare.useAll),
+    swapCompared: serial(compare.swap),
     keepNow: kept.keepNow,
     // What a value's field shows: the player's typed text where the forms'
     // values do not hold it yet, else `shown` (the values').

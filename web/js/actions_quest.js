@@ -1,9 +1,8 @@
 // The quest: the game and the template chosen, a quest file opened (its
-// values in the forms, itself the template), the name it is saved as,
-// the build, and another quest compared with the one in the forms.
+// values in the forms, itself the template), the name it is saved as and
+// the build. Another quest compared is actions_compare.js.
 
-import { differences } from './differences.js';
-import { fits, gameFor, sizeText } from './game_check.js';
+import { gameFor, sizeText } from './game_check.js';
 import { DEFAULTS } from './state.js';
 import { warningCounts } from './warnings.js';
 
@@ -181,70 +180,5 @@ export function questActions(w) {
   }
   const download = (bytes, name) => w.download(bytes, name, 'application/octet-stream');
 
-  // The player's name of a value as the forms write it; '' when none.
-  const nameOf = (key, position, text) => w.nameOf(key, position, text);
-
-  // The values of the quest the forms make: built over the template and
-  // read back, so that what the quest keeps of the template is there too;
-  // without a template, the values the forms write.
-  async function questValues() {
-    const written = async () => {
-      const v = await core.formValues(state.records);
-      if (!v.ok) throw new Error(v.message || v.status);
-      return { values: v, all: false };
-    };
-    if (!state.template) return written();
-    const built = await core.build(state.game, state.template.bytes, state.records, state.saveAs || DEFAULTS.saveAs);
-    if (!built.ok) return written();
-    const r = await core.decode(state.game, built.quest, state.saveAs);
-    if (!r.ok) return written();
-    const v = await core.formValues({ sets: r.sets, details: r.details });
-    return v.ok ? { values: v, all: true } : written();
-  }
-
-  async function compareAgain() {
-    const c = state.compare;
-    if (!c || !c.values) return;
-    const mine = await questValues();
-    const found = state.records.sets.found;
-    c.rows = differences(state.info.fields, mine.values, c.values, { slots: (s) => mine.all || found[s], nameOf });
-    c.all = mine.all;
-    view.differences?.();
-  }
-
-  // Another quest, read as opening it would read it: under the chosen game
-  // when it fits it; when it fits another game, the page asks which
-  // (`game` given: under that one).
-  async function compareWith(file, game) {
-    let r;
-    if (game === undefined) {
-      const results = await w.decodeAll(file);
-      const g = gameFor(state.game, results);
-      r = results[state.game];
-      if (g !== state.game && fits(results[g])) {
-        const offers = [{ label: `Compare as ${w.gameName(g)}`, run: () => w.api.compareWith(file, g) }];
-        if (r.ok) offers.push({ label: `Compare as ${w.gameName()} anyway`, run: () => w.api.compareWith(file, state.game) });
-        view.note(`${file.name} looks like a quest of ${w.gameName(g)}, not of ${w.gameName()} (${otherGame(file, r)}). Compare it as which?`, 'warn', offers);
-        return;
-      }
-    } else {
-      r = await core.decode(game, file.bytes, file.name);
-    }
-    const under = game ?? state.game;
-    if (!r.ok) {
-      state.compare = { name: file.name, values: null, rows: [], message: r.message.trim() };
-      view.differences?.();
-      view.note(`${file.name} cannot be read as a quest of ${w.gameName(under)}.`, true);
-      return;
-    }
-    const v = await core.formValues({ sets: r.sets, details: r.details });
-    if (!v.ok) throw new Error(v.message || v.status);
-    state.compare = { name: file.name, values: v, rows: [], message: '' };
-    await compareAgain();
-    const n = state.compare.rows.length;
-    view.note(`Compared with ${file.name}${under !== state.game ? ` as a quest of ${w.gameName(under)}` : ''}: ` +
-      `${n === 0 ? 'no differences' : n === 1 ? '1 difference' : `${n} differences`}.`);
-  }
-
-  return { setGame, setSaveAs, chooseTemplate, openQuest, build, compareWith, compareAgain, templateOffers };
+  return { setGame, setSaveAs, chooseTemplate, openQuest, build, otherGame, templateOffers };
 }

@@ -3,7 +3,7 @@
 // out of memory is thrown, so that the worker serving it is replaced by a
 // fresh module.
 
-export const CALLS = ['info', 'readSets', 'readDetails', 'decode', 'readQuest', 'textsOf', 'writeSets', 'writeDetails', 'setValue', 'getValue', 'formValues', 'build', 'message'];
+export const CALLS = ['info', 'readSets', 'readDetails', 'decode', 'readQuest', 'textsOf', 'writeSets', 'writeDetails', 'setValue', 'getValue', 'takeValue', 'formValues', 'build', 'message'];
 
 export function wrapCore(binding) {
   const core = {};

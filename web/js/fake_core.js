@@ -131,6 +131,16 @@ export function fakeCore({ delay = 0 } = {}) {
       return { status: 'OK', ok: true, records: r, value: { number, whole, value: v, stored: v & 0xffff, read, typed } };
     }),
     getValue: (records, key, slot, position) => later('getValue', [records, key, slot, position], () => ({ status: 'OK', ok: true, value: shown(field(key), valueOf(records, key, slot, position)) })),
+    // The other records' value at that place, as it is stored there.
+    takeValue: (records, from, key, slot, position) => later('takeValue', [records, from, key, slot, position], () => {
+      const f = field(key);
+      const r = structuredClone(records);
+      const v = structuredClone(valueOf(from, key, slot, position));
+      if (f.source === 'details') r.details[key] = v;
+      else if (f.shape === 'pairs') r.sets.slots[slot][key][position >> 1][position & 1 ? 'qty' : 'id'] = v;
+      else r.sets.slots[slot][key][position] = v;
+      return { status: 'OK', ok: true, records: r, value: shown(f, v) };
+    }),
     formValues: (records) => later('formValues', [records], () => ({
       status: 'OK',
       ok: true,

@@ -7,6 +7,7 @@
 import { byteLength } from './bytes.js';
 import { $, el } from './dom.js';
 import { renderDetails } from './details_form.js';
+import { showDifferences } from './differences_view.js';
 import { sizeText } from './game_check.js';
 import { renderSets } from './sets_form.js';
 import { TEXT_KEPT_MAX } from './storage.js';
@@ -113,35 +114,6 @@ export function showNames(state, force = false) {
   $('names-warnings').replaceChildren(...(items.length ? items : [el('li', {}, 'None.')]));
 }
 
-// The differences with the quest compared: a table, each row leading to
-// its field.
-function showDifferences(state) {
-  const c = state.compare;
-  const box = $('differences');
-  if (!c) return box.replaceChildren();
-  if (!c.values) return box.replaceChildren(el('p', { class: 'warn-text' }, `${c.name}: ${c.message}`));
-  const head = el('p', { class: 'info' }, `The quest in the forms${c.all ? '' : ' (the values it writes: choose the template to compare the rest)'} against ${c.name}:`);
-  if (c.rows.length === 0) return box.replaceChildren(head, el('p', { class: 'no-differences' }, 'No differences'));
-  const named = (text, name) => (name ? `${text} (${name})` : text);
-  const target = (r) => {
-    const f = state.info.fields.find((x) => x.key === r.key);
-    return f.source === 'details' ? `detail-${r.key}` : `set-${r.slot}-${r.key}-${r.position}`;
-  };
-  const rows = c.rows.map((r) => el('tr', {},
-    el('td', {}, r.set),
-    el('th', { scope: 'row' }, el('button', { type: 'button', class: 'link', onclick: () => {
-      const input = $(target(r));
-      if (input && input.offsetParent === null) $(`used-${r.slot}`)?.focus();
-      else input?.focus();
-    } }, r.field)),
-    el('td', {}, named(r.a, r.aName)),
-    el('td', {}, named(r.b, r.bName))));
-  box.replaceChildren(head, el('table', { class: 'differences' },
-    el('caption', {}, `${c.rows.length === 1 ? '1 value differs' : `${c.rows.length} values differ`}`),
-    el('thead', {}, el('tr', {}, el('th', { scope: 'col' }, 'Set'), el('th', { scope: 'col' }, 'Field'), el('th', { scope: 'col' }, 'In the forms'), el('th', { scope: 'col' }, c.name))),
-    el('tbody', {}, ...rows)));
-}
-
 // Draws again with the focus, and the selection in a text, where they
 // were: every field keeps its id from one drawing to the next.
 let drawing = false;
@@ -195,7 +167,7 @@ export function createView(state, actions, texts) {
     // `force`: a step taken back or done again writes it even where the
     // player is in it.
     names: (force = false) => requestAnimationFrame(() => setTimeout(() => showNames(state, force))),
-    differences: () => showDifferences(state),
+    differences: () => keepingFocus(() => showDifferences(state, actions(), fail)),
     undo: (what, again = '') => {
       $('undo').disabled = what === '';
       $('undo-what').textContent = what ? `Takes back ${what}.` : '';
