@@ -1,6 +1,7 @@
 // What the player does on the page, each one call path to the core, by
 // concept: the quest (actions_quest.js), another quest compared
-// (actions_compare.js), the work as files
+// (actions_compare.js), a folder of quest files (actions_list.js), the
+// work as files
 // (actions_files.js), the sets' shape (actions_sets.js), the values typed
 // (actions_values.js), the names (actions_names.js) and the history
 // (actions_history.js), all changing the one state through work.js. Here
@@ -13,6 +14,7 @@
 import { compareActions } from './actions_compare.js';
 import { fileActions } from './actions_files.js';
 import { historyActions } from './actions_history.js';
+import { listActions } from './actions_list.js';
 import { nameActions } from './actions_names.js';
 import { questActions } from './actions_quest.js';
 import { setActions } from './actions_sets.js';
@@ -27,6 +29,7 @@ export function createActions({ core, state, view, storage, download, files = me
   w.download = download;
   const quest = questActions(w);
   const compare = compareActions(w, quest);
+  const list = listActions(w, quest, compare);
   const sets = setActions(w);
   const values = valueActions(w);
   const names = nameActions(w);
@@ -92,6 +95,13 @@ export function createActions({ core, state, view, storage, download, files = me
     useSet: serial(compare.useSet),
     useAll: serial(compare.useAll),
     swapCompared: serial(compare.swap),
+    chooseQuestFiles: serial(list.chooseFiles),
+    sortQuestList: list.sortBy,
+    chooseListed: list.choose,
+    openListed: serial(list.open),
+    templateListed: serial(list.asTemplate),
+    compareListed: serial(list.compareChosen),
+    listedInOrder: list.sorted,
     keepNow: kept.keepNow,
     // What a value's field shows: the player's typed text where the forms'
     // values do not hold it yet, else `shown` (the values').

@@ -22,7 +22,7 @@ function refuseStrayDrops() {
   window.addEventListener('drop', (e) => {
     if (!dropsFiles(e) || !outsideZones(e)) return;
     e.preventDefault();
-    note('A file dropped here is not taken: drop it on Template, Quest file, Set file, Details file, Names file or Compare with.', 'warn');
+    note('A file dropped here is not taken: drop it on Template, Quest file, Quest files, Set file, Details file, Names file or Compare with.', 'warn');
   });
 }
 
@@ -80,6 +80,33 @@ export async function start() {
     $('comparefile-info').textContent = `${f.name}, ${sizeText(f.bytes.length)}.`;
     await actions.compareWith(f);
   }));
+  // Several quest files, or a folder of them, listed; the folder's choice
+  // where the browser offers one.
+  const listFiles = (files) => {
+    if (files.length === 0) return;
+    $('questfiles-info').textContent = `Reading ${files.length === 1 ? '1 file' : `${files.length.toLocaleString('en')} files`}…`;
+    actions.chooseQuestFiles(files).catch(fail).finally(() => {
+      $('questfiles-info').textContent = 'Only the first bytes a quest needs are read of each file.';
+    });
+  };
+  for (const id of ['questfiles', 'questfolder']) {
+    $(id).addEventListener('change', () => {
+      listFiles(Array.from($(id).files));
+      $(id).value = '';
+    });
+  }
+  $('questfolder-row').hidden = !('webkitdirectory' in HTMLInputElement.prototype);
+  const drop = $('questfiles-drop');
+  drop.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    drop.classList.add('over');
+  });
+  drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+  drop.addEventListener('drop', (e) => {
+    e.preventDefault();
+    drop.classList.remove('over');
+    listFiles(Array.from(e.dataTransfer.files));
+  });
   // The names text, read once the player pauses.
   let namesTimer;
   let namesWaiting = null;
@@ -188,6 +215,7 @@ export async function start() {
   try {
     await ready;
     showNames(state);
+    view.questList();
     document.body.dataset.ready = 'true';
   } catch (error) {
     note(`The editor's core did not start: ${error.message}.`, true);

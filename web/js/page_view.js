@@ -8,6 +8,7 @@ import { byteLength } from './bytes.js';
 import { $, el } from './dom.js';
 import { renderDetails } from './details_form.js';
 import { showDifferences } from './differences_view.js';
+import { showQuestList } from './quest_list_view.js';
 import { sizeText } from './game_check.js';
 import { renderSets } from './sets_form.js';
 import { TEXT_KEPT_MAX } from './storage.js';
@@ -168,6 +169,7 @@ export function createView(state, actions, texts) {
     // player is in it.
     names: (force = false) => requestAnimationFrame(() => setTimeout(() => showNames(state, force))),
     differences: () => keepingFocus(() => showDifferences(state, actions(), fail)),
+    questList: () => keepingFocus(() => showQuestList(state, actions(), fail)),
     undo: (what, again = '') => {
       $('undo').disabled = what === '';
       $('undo-what').textContent = what ? `Takes back ${what}.` : '';
