@@ -16,14 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto mark = [&](int64_t at, size_t width) {
       for (size_t i = 0; i < width; ++i) field[static_cast<size_t>(at) + i] = true;
     };
-    mark(d.etoiles, 1);
+    mark(d.stars, 1);
     mark(d.win, d.win_width);
     mark(d.fail, kFailSize);
     mark(d.description, kDescriptionSize);
-    mark(d.pmonstre, kPmonstreSize);
+    mark(d.second_monster, kSecondMonsterSize);
     mark(d.client, kClientSize);
-    mark(d.temps, kTempsBytes);
-    for (int64_t m : d.monstre) mark(m, 1);
+    mark(d.time, kTimeBytes);
+    for (int64_t m : d.monster) mark(m, 1);
     mark(d.title, kTitleWritten);
     zelvik_status st;
     const std::string out = build(g, tpl, "0\n", details, &st);

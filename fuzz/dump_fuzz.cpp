@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string rebuilt = quest, want = quest;
     zelvik_build_records(g.id, reinterpret_cast<unsigned char*>(rebuilt.data()), rebuilt.size(), sets.get(), &details);
-    for (int64_t m : g.details.monstre) want[static_cast<size_t>(m)] = quest[static_cast<size_t>(g.details.monstre[0])];
+    for (int64_t m : g.details.monster) want[static_cast<size_t>(m)] = quest[static_cast<size_t>(g.details.monster[0])];
     if (rebuilt != want) std::abort();
   }
   return 0;

@@ -86,7 +86,7 @@ inline std::string pattern(size_t size) {
 
 // One past the last byte slot 4's items can reach.
 inline int64_t slots_end(const game& g) {
-  return g.slots.base + g.slots.stride * (kSlots - 1) + g.slots.objets + kObjetBytes * kMaxObjets;
+  return g.slots.base + g.slots.stride * (kSlots - 1) + g.slots.items + kItemBytes * kMaxItems;
 }
 
 #endif  // ZELVIK_FUZZ_TARGET_H_

@@ -118,31 +118,31 @@ typedef struct zelvik_item {
 
 /* One equipment set, every value as the set file gives it (a build stores
  * each cut to its bytes): five armour pieces of five values, the weapon's
- * six, and the first nb_objets of the item pairs (0 to 20). */
+ * six, and the first item_count of the item pairs (0 to 20). */
 typedef struct zelvik_set_record {
-  int32_t torse[5];
-  int32_t gants[5];
-  int32_t taille[5];
-  int32_t jambes[5];
-  int32_t casque[5];
-  int32_t arme[6];
-  zelvik_item objets[ZELVIK_MAX_ITEMS];
-  int32_t nb_objets;
+  int32_t chest[5];
+  int32_t arms[5];
+  int32_t waist[5];
+  int32_t legs[5];
+  int32_t head[5];
+  int32_t weapon[6];
+  zelvik_item items[ZELVIK_MAX_ITEMS];
+  int32_t item_count;
 } zelvik_set_record;
 
 /* The quest details as a build stores them: the monster number, the time
  * as 1800 times the minutes (low 32 bits), the stars, and each text as the
  * bytes a build writes, terminator and every byte after it included. */
 typedef struct zelvik_quest_record {
-  uint32_t monstre;
+  uint32_t monster;
   char title[32];
-  int32_t temps;
+  int32_t time;
   char win[34];
   char fail[30];
-  char pmonstre[18];
+  char second_monster[18];
   char client[18];
   char description[250];
-  int32_t etoiles;
+  int32_t stars;
 } zelvik_quest_record;
 
 /* The five slots of a set file, and which of them it gave a block for: a
@@ -240,19 +240,19 @@ zelvik_status zelvik_dump(zelvik_game game, const unsigned char* quest, size_t s
 /* Every field of the records: the six pieces and the items of a set, then
  * the details in the order the details file gives them. */
 typedef enum zelvik_field_id {
-  ZELVIK_TORSE = 0,
-  ZELVIK_GANTS,
-  ZELVIK_TAILLE,
-  ZELVIK_JAMBES,
-  ZELVIK_CASQUE,
-  ZELVIK_ARME,
-  ZELVIK_OBJETS,
+  ZELVIK_CHEST = 0,
+  ZELVIK_ARMS,
+  ZELVIK_WAIST,
+  ZELVIK_LEGS,
+  ZELVIK_HEAD,
+  ZELVIK_WEAPON,
+  ZELVIK_ITEMS,
   ZELVIK_TITLE,
-  ZELVIK_TEMPS,
-  ZELVIK_MONSTRE,
-  ZELVIK_ETOILES,
+  ZELVIK_TIME,
+  ZELVIK_MONSTER,
+  ZELVIK_STARS,
   ZELVIK_CLIENT,
-  ZELVIK_PMONSTRE,
+  ZELVIK_SECOND_MONSTER,
   ZELVIK_WIN,
   ZELVIK_FAIL,
   ZELVIK_DESCRIPTION,
@@ -271,7 +271,7 @@ typedef enum zelvik_rule {
 typedef struct zelvik_field {
   zelvik_field_id id;
   zelvik_source source;  /* ZELVIK_SET_FILE or ZELVIK_DETAILS_FILE */
-  const char* key;       /* its name in the records: "torse", "title" */
+  const char* key;       /* its name in the records: "chest", "title" */
   const char* keyword;   /* as its text writes it: "TORSE:", "TITLE:" */
   const char* name;      /* as the editor names it: "Chest", "Title" */
   zelvik_rule rule;

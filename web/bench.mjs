@@ -82,7 +82,7 @@ try {
     await page.waitForTimeout(200);
   }
   const typing = await page.evaluate(() => {
-    const input = document.getElementById('set-0-objets-0');
+    const input = document.getElementById('set-0-items-0');
     input.focus();
     const times = [];
     const word = 'made-up item 12';

@@ -123,12 +123,12 @@ bool is_object(const val& v) { return !v.isNull() && !v.isUndefined() && v.typeO
 // A set field's values in a record: the armour pieces and the weapon.
 int32_t* values_of(zelvik_set_record& r, zelvik_field_id id) {
   switch (id) {
-    case ZELVIK_TORSE: return r.torse;
-    case ZELVIK_GANTS: return r.gants;
-    case ZELVIK_TAILLE: return r.taille;
-    case ZELVIK_JAMBES: return r.jambes;
-    case ZELVIK_CASQUE: return r.casque;
-    case ZELVIK_ARME: return r.arme;
+    case ZELVIK_CHEST: return r.chest;
+    case ZELVIK_ARMS: return r.arms;
+    case ZELVIK_WAIST: return r.waist;
+    case ZELVIK_LEGS: return r.legs;
+    case ZELVIK_HEAD: return r.head;
+    case ZELVIK_WEAPON: return r.weapon;
     default: return nullptr;
   }
 }
@@ -138,7 +138,7 @@ char* text_of_field(zelvik_quest_record& r, zelvik_field_id id, size_t* size) {
   switch (id) {
     case ZELVIK_TITLE: *size = sizeof r.title; return r.title;
     case ZELVIK_CLIENT: *size = sizeof r.client; return r.client;
-    case ZELVIK_PMONSTRE: *size = sizeof r.pmonstre; return r.pmonstre;
+    case ZELVIK_SECOND_MONSTER: *size = sizeof r.second_monster; return r.second_monster;
     case ZELVIK_WIN: *size = sizeof r.win; return r.win;
     case ZELVIK_FAIL: *size = sizeof r.fail; return r.fail;
     case ZELVIK_DESCRIPTION: *size = sizeof r.description; return r.description;
@@ -162,11 +162,11 @@ val sets_out(const zelvik_sets& sets) {
       if (const int32_t* v = values_of(record, f->id)) {
         for (int k = 0; k < f->values; ++k) values.call<void>("push", v[k]);
       } else {
-        const int n = std::clamp<int32_t>(record.nb_objets, 0, ZELVIK_MAX_ITEMS);
+        const int n = std::clamp<int32_t>(record.item_count, 0, ZELVIK_MAX_ITEMS);
         for (int k = 0; k < n; ++k) {
           val item = val::object();
-          item.set("id", record.objets[k].id);
-          item.set("qty", record.objets[k].qty);
+          item.set("id", record.items[k].id);
+          item.set("qty", record.items[k].qty);
           values.call<void>("push", item);
         }
       }
@@ -200,12 +200,12 @@ void sets_in(const val& v, zelvik_sets& sets) {
       if (int32_t* target = values_of(record, f->id)) {
         for (int k = 0; k < f->values && k < n; ++k) target[k] = i32_in(values[k]);
       } else {
-        record.nb_objets = std::min(n, ZELVIK_MAX_ITEMS);
-        for (int k = 0; k < record.nb_objets; ++k) {
+        record.item_count = std::min(n, ZELVIK_MAX_ITEMS);
+        for (int k = 0; k < record.item_count; ++k) {
           const val item = values[k];
           if (!is_object(item)) continue;
-          record.objets[k].id = i32_in(item["id"]);
-          record.objets[k].qty = i32_in(item["qty"]);
+          record.items[k].id = i32_in(item["id"]);
+          record.items[k].qty = i32_in(item["qty"]);
         }
       }
     }
@@ -222,12 +222,12 @@ val details_out(const zelvik_details& details) {
     size_t size;
     if (const char* text = text_of_field(record, f->id, &size)) {
       out.set(f->key, bytes_of(text, size));
-    } else if (f->id == ZELVIK_MONSTRE) {
-      out.set(f->key, record.monstre);
-    } else if (f->id == ZELVIK_TEMPS) {
-      out.set(f->key, record.temps);
-    } else if (f->id == ZELVIK_ETOILES) {
-      out.set(f->key, record.etoiles);
+    } else if (f->id == ZELVIK_MONSTER) {
+      out.set(f->key, record.monster);
+    } else if (f->id == ZELVIK_TIME) {
+      out.set(f->key, record.time);
+    } else if (f->id == ZELVIK_STARS) {
+      out.set(f->key, record.stars);
     }
   }
   return out;
@@ -246,12 +246,12 @@ void details_in(const val& v, zelvik_details& details) {
     if (char* text = text_of_field(record, f->id, &size)) {
       std::string bytes;
       if (bytes_in(value, bytes)) std::memcpy(text, bytes.data(), std::min(size, bytes.size()));
-    } else if (f->id == ZELVIK_MONSTRE) {
-      record.monstre = u32_in(value);
-    } else if (f->id == ZELVIK_TEMPS) {
-      record.temps = i32_in(value);
-    } else if (f->id == ZELVIK_ETOILES) {
-      record.etoiles = i32_in(value);
+    } else if (f->id == ZELVIK_MONSTER) {
+      record.monster = u32_in(value);
+    } else if (f->id == ZELVIK_TIME) {
+      record.time = i32_in(value);
+    } else if (f->id == ZELVIK_STARS) {
+      record.stars = i32_in(value);
     }
   }
 }
@@ -390,7 +390,7 @@ val field_out(const zelvik_field& f) {
   out.set("places", f.places);
   // How the page lays the field out: a row of values, pairs of an item
   // and its quantity, or one value.
-  out.set("shape", val(f.id == ZELVIK_OBJETS ? "pairs" : f.source == ZELVIK_SET_FILE ? "values" : "single"));
+  out.set("shape", val(f.id == ZELVIK_ITEMS ? "pairs" : f.source == ZELVIK_SET_FILE ? "values" : "single"));
   val limit = val::array();
   val stored = val::array();
   for (int g = 0; g < ZELVIK_GAMES; ++g) {
@@ -692,8 +692,8 @@ val form_values(val records) {
         const zelvik_field* f = zelvik_field_info(id_of(i));
         if (f == nullptr || f->source != ZELVIK_SET_FILE) continue;
         val values = val::array();
-        const bool pairs = f->id == ZELVIK_OBJETS;
-        const int n = pairs ? std::clamp<int32_t>(sets.slots[s].nb_objets, 0, ZELVIK_MAX_ITEMS) : f->values;
+        const bool pairs = f->id == ZELVIK_ITEMS;
+        const int n = pairs ? std::clamp<int32_t>(sets.slots[s].item_count, 0, ZELVIK_MAX_ITEMS) : f->values;
         for (int k = 0; k < n && status == ZELVIK_OK; ++k) {
           if (pairs) {
             val pair = val::array();

@@ -17,15 +17,15 @@
 
 namespace {
 
-bool recup_title(quest_record& r, text_stream& in);
-bool recup_temps(quest_record& r, text_stream& in);
-bool recup_monstre(quest_record& r, text_stream& in);
-bool recup_client(quest_record& r, text_stream& in);
-bool recup_fail(quest_record& r, text_stream& in);
-bool recup_win(quest_record& r, text_stream& in);
-bool recup_pmonstre(quest_record& r, text_stream& in);
-bool recup_description(quest_record& r, text_stream& in);
-bool recup_etoile(quest_record& r, text_stream& in);
+bool read_title(quest_record& r, text_stream& in);
+bool read_time(quest_record& r, text_stream& in);
+bool read_monster(quest_record& r, text_stream& in);
+bool read_client(quest_record& r, text_stream& in);
+bool read_fail(quest_record& r, text_stream& in);
+bool read_win(quest_record& r, text_stream& in);
+bool read_second_monster(quest_record& r, text_stream& in);
+bool read_description(quest_record& r, text_stream& in);
+bool read_stars(quest_record& r, text_stream& in);
 
 // The nine keyword tests, in the order every line runs through them: most
 // keywords are found anywhere in the line, MONSTRE: and PMONSTRE: only as
@@ -38,15 +38,15 @@ struct keyword_test {
 };
 
 constexpr keyword_test kKeywords[] = {
-    {"TITLE:", false, ZELVIK_TITLE, recup_title},
-    {"TEMPS:", false, ZELVIK_TEMPS, recup_temps},
-    {"MONSTRE:", true, ZELVIK_MONSTRE, recup_monstre},
-    {"CLIENT:", false, ZELVIK_CLIENT, recup_client},
-    {"FAIL:", false, ZELVIK_FAIL, recup_fail},
-    {"WIN:", false, ZELVIK_WIN, recup_win},
-    {"PMONSTRE:", true, ZELVIK_PMONSTRE, recup_pmonstre},
-    {"DESCRIPTION:", false, ZELVIK_DESCRIPTION, recup_description},
-    {"ETOILES:", false, ZELVIK_ETOILES, recup_etoile},
+    {"TITLE:", false, ZELVIK_TITLE, read_title},
+    {"TEMPS:", false, ZELVIK_TIME, read_time},
+    {"MONSTRE:", true, ZELVIK_MONSTER, read_monster},
+    {"CLIENT:", false, ZELVIK_CLIENT, read_client},
+    {"FAIL:", false, ZELVIK_FAIL, read_fail},
+    {"WIN:", false, ZELVIK_WIN, read_win},
+    {"PMONSTRE:", true, ZELVIK_SECOND_MONSTER, read_second_monster},
+    {"DESCRIPTION:", false, ZELVIK_DESCRIPTION, read_description},
+    {"ETOILES:", false, ZELVIK_STARS, read_stars},
 };
 
 // For each letter, the keywords whose last letter before the colon it is,
@@ -159,24 +159,26 @@ void warn_not_a_number(text_stream& in, const char* keyword) {
   }
 }
 
-bool recup_title(quest_record& r, text_stream& in) { return read_text(r.title, kTitleSize, in, "TITLE:"); }
-bool recup_win(quest_record& r, text_stream& in) { return read_text(r.win, kWinSize, in, "WIN:"); }
-bool recup_fail(quest_record& r, text_stream& in) { return read_text(r.fail, kFailSize, in, "FAIL:"); }
-bool recup_pmonstre(quest_record& r, text_stream& in) { return read_text(r.pmonstre, kPmonstreSize, in, "PMONSTRE:"); }
-bool recup_client(quest_record& r, text_stream& in) { return read_text(r.client, kClientSize, in, "CLIENT:"); }
+bool read_title(quest_record& r, text_stream& in) { return read_text(r.title, kTitleSize, in, "TITLE:"); }
+bool read_win(quest_record& r, text_stream& in) { return read_text(r.win, kWinSize, in, "WIN:"); }
+bool read_fail(quest_record& r, text_stream& in) { return read_text(r.fail, kFailSize, in, "FAIL:"); }
+bool read_second_monster(quest_record& r, text_stream& in) {
+  return read_text(r.second_monster, kSecondMonsterSize, in, "PMONSTRE:");
+}
+bool read_client(quest_record& r, text_stream& in) { return read_text(r.client, kClientSize, in, "CLIENT:"); }
 
-bool recup_temps(quest_record& r, text_stream& in) {
+bool read_time(quest_record& r, text_stream& in) {
   int32_t minutes;
   if (!text_scan_int_space(in, &minutes)) {
     warn_not_a_number(in, "TEMPS:");
     return false;
   }
-  r.temps = static_cast<int32_t>(static_cast<uint32_t>(minutes) * kTempsUnit);
+  r.time = static_cast<int32_t>(static_cast<uint32_t>(minutes) * kTimeUnit);
   return true;
 }
 
-bool recup_monstre(quest_record& r, text_stream& in) {
-  if (!text_scan_hex(in, &r.monstre)) {
+bool read_monster(quest_record& r, text_stream& in) {
+  if (!text_scan_hex(in, &r.monster)) {
     warn_not_a_number(in, "MONSTRE:");
     return false;
   }
@@ -189,8 +191,8 @@ bool recup_monstre(quest_record& r, text_stream& in) {
   return true;
 }
 
-bool recup_etoile(quest_record& r, text_stream& in) {
-  if (text_scan_int_space(in, &r.etoiles)) return true;
+bool read_stars(quest_record& r, text_stream& in) {
+  if (text_scan_int_space(in, &r.stars)) return true;
   warn_not_a_number(in, "ETOILES:");
   return false;
 }
@@ -206,7 +208,7 @@ void warn_keyword_after_description(text_stream& in, int64_t line, const char* k
 // end becomes the terminator. The CR bytes among the kept ones are then
 // taken out, the bytes after each closing up and the field's end filled
 // with zeros: the games show a CR as a stray sign.
-bool recup_description(quest_record& r, text_stream& in) {
+bool read_description(quest_record& r, text_stream& in) {
   constexpr size_t kKept = kDescriptionSize - 1;
   size_t n = 0;
   int last = 0;

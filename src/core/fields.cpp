@@ -18,31 +18,32 @@
 namespace {
 
 const zelvik_field kFields[ZELVIK_FIELDS] = {
-    {ZELVIK_TORSE, ZELVIK_SET_FILE, "torse", "TORSE:", "Chest", ZELVIK_DECIMAL, 5, kValueBytes, kValueBytes, 1,
+    {ZELVIK_CHEST, ZELVIK_SET_FILE, "chest", "TORSE:", "Chest", ZELVIK_DECIMAL, 5, kValueBytes, kValueBytes, 1,
      {0, 0}, {kPieceBytes, kPieceBytes}},
-    {ZELVIK_GANTS, ZELVIK_SET_FILE, "gants", "GANTS:", "Arms", ZELVIK_DECIMAL, 5, kValueBytes, kValueBytes, 1,
+    {ZELVIK_ARMS, ZELVIK_SET_FILE, "arms", "GANTS:", "Arms", ZELVIK_DECIMAL, 5, kValueBytes, kValueBytes, 1,
      {0, 0}, {kPieceBytes, kPieceBytes}},
-    {ZELVIK_TAILLE, ZELVIK_SET_FILE, "taille", "TAILLE:", "Waist", ZELVIK_DECIMAL, 5, kValueBytes, kValueBytes, 1,
+    {ZELVIK_WAIST, ZELVIK_SET_FILE, "waist", "TAILLE:", "Waist", ZELVIK_DECIMAL, 5, kValueBytes, kValueBytes, 1,
      {0, 0}, {kPieceBytes, kPieceBytes}},
-    {ZELVIK_JAMBES, ZELVIK_SET_FILE, "jambes", "JAMBES:", "Legs", ZELVIK_DECIMAL, 5, kValueBytes, kValueBytes, 1,
+    {ZELVIK_LEGS, ZELVIK_SET_FILE, "legs", "JAMBES:", "Legs", ZELVIK_DECIMAL, 5, kValueBytes, kValueBytes, 1,
      {0, 0}, {kPieceBytes, kPieceBytes}},
-    {ZELVIK_CASQUE, ZELVIK_SET_FILE, "casque", "CASQUE:", "Head", ZELVIK_DECIMAL, 5, kValueBytes, kValueBytes, 1,
+    {ZELVIK_HEAD, ZELVIK_SET_FILE, "head", "CASQUE:", "Head", ZELVIK_DECIMAL, 5, kValueBytes, kValueBytes, 1,
      {0, 0}, {kPieceBytes, kPieceBytes}},
-    {ZELVIK_ARME, ZELVIK_SET_FILE, "arme", "ARME:", "Weapon", ZELVIK_DECIMAL, 6, kArmeFirstBytes, kValueBytes, 1,
-     {0, 0}, {kArmeBytes, kArmeBytes}},
-    {ZELVIK_OBJETS, ZELVIK_SET_FILE, "objets", "OBJETS:", "Items", ZELVIK_DECIMAL, kMaxObjets, kValueBytes,
-     kValueBytes, 1, {0, 0}, {kObjetBytes * kMaxObjets, kObjetBytes * kMaxObjets}},
+    {ZELVIK_WEAPON, ZELVIK_SET_FILE, "weapon", "ARME:", "Weapon", ZELVIK_DECIMAL, 6, kWeaponFirstBytes, kValueBytes, 1,
+     {0, 0}, {kWeaponBytes, kWeaponBytes}},
+    {ZELVIK_ITEMS, ZELVIK_SET_FILE, "items", "OBJETS:", "Items", ZELVIK_DECIMAL, kMaxItems, kValueBytes,
+     kValueBytes, 1, {0, 0}, {kItemBytes * kMaxItems, kItemBytes * kMaxItems}},
     {ZELVIK_TITLE, ZELVIK_DETAILS_FILE, "title", "TITLE:", "Title", ZELVIK_LINE, 1, 0, 0, 1,
      {kTitleSize - 2, kTitleSize - 2}, {kTitleWritten, kTitleWritten}},
-    {ZELVIK_TEMPS, ZELVIK_DETAILS_FILE, "temps", "TEMPS:", "Time (minutes)", ZELVIK_MINUTES, 1, kTempsBytes,
-     kTempsBytes, 1, {0, 0}, {kTempsBytes, kTempsBytes}},
-    {ZELVIK_MONSTRE, ZELVIK_DETAILS_FILE, "monstre", "MONSTRE:", "Monster (hexadecimal)", ZELVIK_HEXADECIMAL, 1, 1, 1,
+    {ZELVIK_TIME, ZELVIK_DETAILS_FILE, "time", "TEMPS:", "Time (minutes)", ZELVIK_MINUTES, 1, kTimeBytes,
+     kTimeBytes, 1, {0, 0}, {kTimeBytes, kTimeBytes}},
+    {ZELVIK_MONSTER, ZELVIK_DETAILS_FILE, "monster", "MONSTRE:", "Monster (hexadecimal)", ZELVIK_HEXADECIMAL, 1, 1, 1,
      4, {0, 0}, {1, 1}},
-    {ZELVIK_ETOILES, ZELVIK_DETAILS_FILE, "etoiles", "ETOILES:", "Stars", ZELVIK_DECIMAL, 1, 1, 1, 1, {0, 0}, {1, 1}},
+    {ZELVIK_STARS, ZELVIK_DETAILS_FILE, "stars", "ETOILES:", "Stars", ZELVIK_DECIMAL, 1, 1, 1, 1, {0, 0}, {1, 1}},
     {ZELVIK_CLIENT, ZELVIK_DETAILS_FILE, "client", "CLIENT:", "Client", ZELVIK_LINE, 1, 0, 0, 1,
      {kClientSize - 2, kClientSize - 2}, {kClientSize, kClientSize}},
-    {ZELVIK_PMONSTRE, ZELVIK_DETAILS_FILE, "pmonstre", "PMONSTRE:", "Second monster text", ZELVIK_LINE, 1, 0, 0, 1,
-     {kPmonstreSize - 2, kPmonstreSize - 2}, {kPmonstreSize, kPmonstreSize}},
+    {ZELVIK_SECOND_MONSTER, ZELVIK_DETAILS_FILE, "second_monster", "PMONSTRE:", "Second monster text", ZELVIK_LINE, 1,
+     0, 0, 1,
+     {kSecondMonsterSize - 2, kSecondMonsterSize - 2}, {kSecondMonsterSize, kSecondMonsterSize}},
     {ZELVIK_WIN, ZELVIK_DETAILS_FILE, "win", "WIN:", "Win", ZELVIK_LINE, 1, 0, 0, 1, {kWinSize - 2, kWinSize - 2},
      {32, kWinSize}},
     {ZELVIK_FAIL, ZELVIK_DETAILS_FILE, "fail", "FAIL:", "Fail", ZELVIK_LINE, 1, 0, 0, 1,
@@ -51,14 +52,14 @@ const zelvik_field kFields[ZELVIK_FIELDS] = {
      {kDescriptionSize - 1, kDescriptionSize - 1}, {kDescriptionSize, kDescriptionSize}},
 };
 
-bool is_set_field(zelvik_field_id id) { return id >= ZELVIK_TORSE && id <= ZELVIK_OBJETS; }
+bool is_set_field(zelvik_field_id id) { return id >= ZELVIK_CHEST && id <= ZELVIK_ITEMS; }
 
 // The set value at `position` of `id` in `r`; null when there is none.
 int32_t* set_value_at(set_record& r, zelvik_field_id id, int position) {
-  int32_t* const pieces[] = {r.torse, r.gants, r.taille, r.jambes, r.casque, r.arme};
-  if (id == ZELVIK_OBJETS) {
-    if (position < 0 || position >= 2 * kMaxObjets) return nullptr;
-    objet& pair = r.objets[position / 2];
+  int32_t* const pieces[] = {r.chest, r.arms, r.waist, r.legs, r.head, r.weapon};
+  if (id == ZELVIK_ITEMS) {
+    if (position < 0 || position >= 2 * kMaxItems) return nullptr;
+    item_pair& pair = r.items[position / 2];
     return position % 2 == 0 ? &pair.id : &pair.qty;
   }
   if (position < 0 || position >= kFields[id].values) return nullptr;
@@ -71,7 +72,7 @@ char* text_field(quest_record& r, zelvik_field_id id, size_t* width) {
     case ZELVIK_TITLE: *width = kTitleSize; return r.title;
     case ZELVIK_WIN: *width = kWinSize; return r.win;
     case ZELVIK_FAIL: *width = kFailSize; return r.fail;
-    case ZELVIK_PMONSTRE: *width = kPmonstreSize; return r.pmonstre;
+    case ZELVIK_SECOND_MONSTER: *width = kSecondMonsterSize; return r.second_monster;
     case ZELVIK_CLIENT: *width = kClientSize; return r.client;
     case ZELVIK_DESCRIPTION: *width = kDescriptionSize; return r.description;
     default: *width = 0; return nullptr;
@@ -88,7 +89,7 @@ void describe_number(const zelvik_field& f, int position, int32_t record_value, 
   if (f.rule == ZELVIK_MINUTES) {
     int32_t minutes;
     if (!minutes_for(static_cast<uint32_t>(record_value), 32, &minutes)) {
-      minutes = static_cast<int32_t>((v->stored + kTempsUnit / 2) / kTempsUnit);
+      minutes = static_cast<int32_t>((v->stored + kTimeUnit / 2) / kTimeUnit);
     }
     v->value = minutes;
   } else if (f.rule == ZELVIK_HEXADECIMAL) {
@@ -123,22 +124,22 @@ long long zelvik_field_offset(zelvik_game game, zelvik_field_id id, int slot, in
   if (g == nullptr || f == nullptr) return -1;
   if (is_set_field(id)) {
     const slot_layout& l = g->slots;
-    const int positions = id == ZELVIK_OBJETS ? 2 * f->values : f->values;
+    const int positions = id == ZELVIK_ITEMS ? 2 * f->values : f->values;
     if (slot < 0 || slot >= kSlots || position < 0 || position >= positions) return -1;
-    const int64_t blocks[] = {l.torse, l.gants, l.taille, l.jambes, l.casque, l.arme, l.objets};
+    const int64_t blocks[] = {l.chest, l.arms, l.waist, l.legs, l.head, l.weapon, l.items};
     const int64_t base = l.base + l.stride * slot + blocks[id];
-    if (id == ZELVIK_ARME) return position == 0 ? base : base + kArmeFirstBytes + kValueBytes * (position - 1);
+    if (id == ZELVIK_WEAPON) return position == 0 ? base : base + kWeaponFirstBytes + kValueBytes * (position - 1);
     return base + kValueBytes * position;
   }
   const details_layout& d = g->details;
   if (slot != 0 || position < 0 || position >= f->places) return -1;
   switch (id) {
     case ZELVIK_TITLE: return d.title;
-    case ZELVIK_TEMPS: return d.temps;
-    case ZELVIK_MONSTRE: return d.monstre[position];
-    case ZELVIK_ETOILES: return d.etoiles;
+    case ZELVIK_TIME: return d.time;
+    case ZELVIK_MONSTER: return d.monster[position];
+    case ZELVIK_STARS: return d.stars;
     case ZELVIK_CLIENT: return d.client;
-    case ZELVIK_PMONSTRE: return d.pmonstre;
+    case ZELVIK_SECOND_MONSTER: return d.second_monster;
     case ZELVIK_WIN: return d.win;
     case ZELVIK_FAIL: return d.fail;
     case ZELVIK_DESCRIPTION: return d.description;
@@ -166,11 +167,11 @@ zelvik_status zelvik_set_value(zelvik_sets* sets, zelvik_details* details, zelvi
       value->number = text_scan_int(in, &number);
       text_skip_space(in);
       value->whole = value->number && text_peek(in) == kEndOfFile;
-      if (id == ZELVIK_OBJETS && position / 2 >= r.nb_objets) {
+      if (id == ZELVIK_ITEMS && position / 2 >= r.item_count) {
         // New pairs up to this one start at zero, whatever the record held
         // past its last.
-        for (int pair = r.nb_objets < 0 ? 0 : r.nb_objets; pair <= position / 2; ++pair) r.objets[pair] = {0, 0};
-        r.nb_objets = position / 2 + 1;
+        for (int pair = r.item_count < 0 ? 0 : r.item_count; pair <= position / 2; ++pair) r.items[pair] = {0, 0};
+        r.item_count = position / 2 + 1;
       }
       *at = value->number ? number : 0;
       describe_number(*f, position, *at, value);
@@ -186,18 +187,18 @@ zelvik_status zelvik_set_value(zelvik_sets* sets, zelvik_details* details, zelvi
       text_stream in;
       text_begin(in, input, nullptr, ZELVIK_DETAILS_FILE);
       quest_record read = r;
-      read.temps = 0;
-      read.monstre = 0;
-      read.etoiles = 0;
+      read.time = 0;
+      read.monster = 0;
+      read.stars = 0;
       value->number = read_value(in, id, read);
       text_skip_space(in);
       value->whole = value->number && text_peek(in) == kEndOfFile;
-      const int32_t stored = id == ZELVIK_TEMPS    ? read.temps
-                             : id == ZELVIK_MONSTRE ? static_cast<int32_t>(read.monstre)
-                                                    : read.etoiles;
-      if (id == ZELVIK_TEMPS) r.temps = stored;
-      if (id == ZELVIK_MONSTRE) r.monstre = static_cast<uint32_t>(stored);
-      if (id == ZELVIK_ETOILES) r.etoiles = stored;
+      const int32_t stored = id == ZELVIK_TIME    ? read.time
+                             : id == ZELVIK_MONSTER ? static_cast<int32_t>(read.monster)
+                                                    : read.stars;
+      if (id == ZELVIK_TIME) r.time = stored;
+      if (id == ZELVIK_MONSTER) r.monster = static_cast<uint32_t>(stored);
+      if (id == ZELVIK_STARS) r.stars = stored;
       describe_number(*f, 0, stored, value);
       details->written |= 1u << id;
       return ZELVIK_OK;
@@ -247,9 +248,9 @@ zelvik_status zelvik_get_value(const zelvik_sets* sets, const zelvik_details* de
     const char* field = text_field(r, id, &width);
     if (field == nullptr) {
       value->number = value->whole = 1;
-      const int32_t stored = id == ZELVIK_TEMPS    ? r.temps
-                             : id == ZELVIK_MONSTRE ? static_cast<int32_t>(r.monstre)
-                                                    : r.etoiles;
+      const int32_t stored = id == ZELVIK_TIME    ? r.time
+                             : id == ZELVIK_MONSTER ? static_cast<int32_t>(r.monster)
+                                                    : r.stars;
       describe_number(*f, 0, stored, value);
       shown = number_text(*f, value->value, number);
     } else {

@@ -34,11 +34,11 @@ int64_t quest_size(const game& g) {
   const slot_layout& s = g.slots;
   const details_layout& d = g.details;
   const int64_t last_slot = s.base + s.stride * (kSlots - 1);
-  int64_t end = last_slot + std::max({s.arme + kArmeBytes, s.torse + kPieceBytes, s.gants + kPieceBytes,
-                                      s.taille + kPieceBytes, s.jambes + kPieceBytes, s.casque + kPieceBytes,
-                                      s.objets + kObjetBytes * kMaxObjets});
-  for (int64_t m : d.monstre) end = std::max(end, m + 1);
-  return std::max({end, d.etoiles + 1, d.win + static_cast<int64_t>(d.win_width), d.fail + int64_t{kFailSize},
-                   d.description + int64_t{kDescriptionSize}, d.pmonstre + int64_t{kPmonstreSize},
-                   d.client + int64_t{kClientSize}, d.temps + kTempsBytes, d.title + int64_t{kTitleWritten}});
+  int64_t end = last_slot + std::max({s.weapon + kWeaponBytes, s.chest + kPieceBytes, s.arms + kPieceBytes,
+                                      s.waist + kPieceBytes, s.legs + kPieceBytes, s.head + kPieceBytes,
+                                      s.items + kItemBytes * kMaxItems});
+  for (int64_t m : d.monster) end = std::max(end, m + 1);
+  return std::max({end, d.stars + 1, d.win + static_cast<int64_t>(d.win_width), d.fail + int64_t{kFailSize},
+                   d.description + int64_t{kDescriptionSize}, d.second_monster + int64_t{kSecondMonsterSize},
+                   d.client + int64_t{kClientSize}, d.time + kTimeBytes, d.title + int64_t{kTitleWritten}});
 }

@@ -17,7 +17,7 @@
 struct slot_layout {
   int64_t base;
   int64_t stride;
-  int64_t arme, torse, gants, taille, jambes, casque, objets;
+  int64_t weapon, chest, arms, waist, legs, head, items;
 };
 
 // Where a game keeps the quest details; the monster byte stands at four
@@ -25,8 +25,8 @@ struct slot_layout {
 // the MHP3rd layout the fail text begins two bytes before the win field's
 // 34 would end, so only 32 are the win text's.
 struct details_layout {
-  int64_t etoiles, win, fail, description, pmonstre, client, temps;
-  int64_t monstre[4];
+  int64_t stars, win, fail, description, second_monster, client, time;
+  int64_t monster[4];
   int64_t title;
   size_t win_width;
 };

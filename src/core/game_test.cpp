@@ -19,7 +19,7 @@ int64_t end_of_writes(const game& g) {
   std::vector<unsigned char> quest(16384, 0);
   set_record s;
   std::memset(&s, 0xff, sizeof s);
-  s.nb_objets = kMaxObjets;
+  s.item_count = kMaxItems;
   for (int slot = 0; slot < kSlots; ++slot) write_set(g.slots, s, slot, quest.data());
   quest_record r;
   std::memset(&r, 'x', sizeof r);
@@ -36,8 +36,8 @@ TEST(Game, QuestSizeIsOnePastTheLastByteWritten) {
     // The same game with each block, in turn, moved past all the others.
     for (int block = 0; block < 7; ++block) {
       game g = real;
-      int64_t* const at[] = {&g.slots.arme,   &g.slots.torse,  &g.slots.gants, &g.slots.taille,
-                             &g.slots.jambes, &g.slots.casque, &g.slots.objets};
+      int64_t* const at[] = {&g.slots.weapon,   &g.slots.chest,  &g.slots.arms, &g.slots.waist,
+                             &g.slots.legs, &g.slots.head, &g.slots.items};
       *at[block] = 6000;
       SCOPED_TRACE(testing::Message() << "slot block " << block);
       EXPECT_EQ(quest_size(g), end_of_writes(g));
@@ -45,9 +45,9 @@ TEST(Game, QuestSizeIsOnePastTheLastByteWritten) {
     for (int field = 0; field < 12; ++field) {
       game g = real;
       details_layout& d = g.details;
-      int64_t* const at[] = {&d.etoiles,    &d.win,        &d.fail,       &d.description,
-                             &d.pmonstre,   &d.client,     &d.temps,      &d.title,
-                             &d.monstre[0], &d.monstre[1], &d.monstre[2], &d.monstre[3]};
+      int64_t* const at[] = {&d.stars,    &d.win,        &d.fail,       &d.description,
+                             &d.second_monster,   &d.client,     &d.time,      &d.title,
+                             &d.monster[0], &d.monster[1], &d.monster[2], &d.monster[3]};
       *at[field] = 12000;
       SCOPED_TRACE(testing::Message() << "details field " << field);
       EXPECT_EQ(quest_size(g), end_of_writes(g));

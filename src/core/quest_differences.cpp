@@ -32,7 +32,7 @@ extern "C" zelvik_status zelvik_differences(zelvik_game game, const unsigned cha
     const zelvik_field& f = *zelvik_field_info(static_cast<zelvik_field_id>(i));
     const bool set_field = f.source == ZELVIK_SET_FILE;
     const int slots = set_field ? ZELVIK_SLOTS : 1;
-    const int positions = f.id == ZELVIK_OBJETS ? 2 * f.values : set_field ? f.values : 1;
+    const int positions = f.id == ZELVIK_ITEMS ? 2 * f.values : set_field ? f.values : 1;
     for (int slot = 0; slot < slots; ++slot) {
       for (int position = 0; position < positions; ++position) {
         // A details value's places are all the one value.

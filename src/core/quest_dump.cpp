@@ -25,20 +25,21 @@ void decode_sets(const unsigned char* quest, const slot_layout& l, zelvik_sets& 
     init_set(r);
     sets.found[slot] = 1;
     const unsigned char* const base = quest + l.base + l.stride * slot;
-    r.arme[0] = static_cast<int32_t>(get_le(base + l.arme, kArmeFirstBytes));
+    r.weapon[0] = static_cast<int32_t>(get_le(base + l.weapon, kWeaponFirstBytes));
     for (int i = 1; i < 6; ++i) {
-      r.arme[i] = static_cast<int32_t>(get_le(base + l.arme + kArmeFirstBytes + kValueBytes * (i - 1), kValueBytes));
+      r.weapon[i] =
+          static_cast<int32_t>(get_le(base + l.weapon + kWeaponFirstBytes + kValueBytes * (i - 1), kValueBytes));
     }
-    decode_piece(base + l.torse, r.torse);
-    decode_piece(base + l.gants, r.gants);
-    decode_piece(base + l.taille, r.taille);
-    decode_piece(base + l.jambes, r.jambes);
-    decode_piece(base + l.casque, r.casque);
-    r.nb_objets = kMaxObjets;
-    for (int i = 0; i < kMaxObjets; ++i) {
-      const unsigned char* const pair = base + l.objets + kObjetBytes * i;
-      r.objets[i].id = static_cast<int32_t>(get_le(pair, kValueBytes));
-      r.objets[i].qty = static_cast<int32_t>(get_le(pair + kValueBytes, kValueBytes));
+    decode_piece(base + l.chest, r.chest);
+    decode_piece(base + l.arms, r.arms);
+    decode_piece(base + l.waist, r.waist);
+    decode_piece(base + l.legs, r.legs);
+    decode_piece(base + l.head, r.head);
+    r.item_count = kMaxItems;
+    for (int i = 0; i < kMaxItems; ++i) {
+      const unsigned char* const pair = base + l.items + kItemBytes * i;
+      r.items[i].id = static_cast<int32_t>(get_le(pair, kValueBytes));
+      r.items[i].qty = static_cast<int32_t>(get_le(pair + kValueBytes, kValueBytes));
     }
   }
 }
@@ -49,25 +50,25 @@ void decode_details(const unsigned char* quest, const details_layout& l, zelvik_
   init_quest(r);
   details.written = 0;
   for (int f = ZELVIK_TITLE; f <= ZELVIK_DESCRIPTION; ++f) details.written |= 1u << f;
-  r.etoiles = static_cast<int32_t>(get_le(quest + l.etoiles, 1));
-  r.monstre = get_le(quest + l.monstre[0], 1);
-  for (int64_t at : l.monstre) {
-    if (get_le(quest + at, 1) != r.monstre) {
-      warn(report, "MONSTRE: the four monster bytes differ; the first, at offset " + std::to_string(l.monstre[0]) +
+  r.stars = static_cast<int32_t>(get_le(quest + l.stars, 1));
+  r.monster = get_le(quest + l.monster[0], 1);
+  for (int64_t at : l.monster) {
+    if (get_le(quest + at, 1) != r.monster) {
+      warn(report, "MONSTRE: the four monster bytes differ; the first, at offset " + std::to_string(l.monster[0]) +
                          ", is written");
       break;
     }
   }
   // The time as the build of its minutes stores it, where there are such
   // minutes; else the stored value itself, which builds the same bytes.
-  const uint32_t stored = get_le(quest + l.temps, kTempsBytes);
+  const uint32_t stored = get_le(quest + l.time, kTimeBytes);
   int32_t minutes;
-  r.temps = minutes_for(stored, 24, &minutes) ? static_cast<int32_t>(static_cast<uint32_t>(minutes) * kTempsUnit)
+  r.time = minutes_for(stored, 24, &minutes) ? static_cast<int32_t>(static_cast<uint32_t>(minutes) * kTimeUnit)
                                               : static_cast<int32_t>(stored);
   std::memcpy(r.title, quest + l.title, kTitleWritten);
   std::memcpy(r.win, quest + l.win, l.win_width);
   std::memcpy(r.fail, quest + l.fail, kFailSize);
-  std::memcpy(r.pmonstre, quest + l.pmonstre, kPmonstreSize);
+  std::memcpy(r.second_monster, quest + l.second_monster, kSecondMonsterSize);
   std::memcpy(r.client, quest + l.client, kClientSize);
   std::memcpy(r.description, quest + l.description, kDescriptionSize);
 }
@@ -77,12 +78,12 @@ void cut_items_to_template(zelvik_sets& sets, const zelvik_sets* template_sets) 
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!sets.found[slot]) continue;
     set_record& r = sets.slots[slot];
-    const objet* const kept = template_sets->slots[slot].objets;
-    int n = r.nb_objets;  // decoded: all kMaxObjets
-    while (n > 0 && r.objets[n - 1].id == 0 && r.objets[n - 1].qty == 0 && kept[n - 1].id == 0 &&
+    const item_pair* const kept = template_sets->slots[slot].items;
+    int n = r.item_count;  // decoded: all kMaxItems
+    while (n > 0 && r.items[n - 1].id == 0 && r.items[n - 1].qty == 0 && kept[n - 1].id == 0 &&
            kept[n - 1].qty == 0) {
       --n;
     }
-    r.nb_objets = n;
+    r.item_count = n;
   }
 }

@@ -95,14 +95,14 @@ long long read_count_line(text_stream& in) {
   return negative ? -value : value;
 }
 
-void recup_torse(set_record& r, text_stream& in) { read_piece(r.torse, 5, in, "TORSE:"); }
-void recup_gants(set_record& r, text_stream& in) { read_piece(r.gants, 5, in, "GANTS:"); }
-void recup_taille(set_record& r, text_stream& in) { read_piece(r.taille, 5, in, "TAILLE:"); }
-void recup_jambes(set_record& r, text_stream& in) { read_piece(r.jambes, 5, in, "JAMBES:"); }
-void recup_casque(set_record& r, text_stream& in) { read_piece(r.casque, 5, in, "CASQUE:"); }
-void recup_arme(set_record& r, text_stream& in) { read_piece(r.arme, 6, in, "ARME:"); }
+void read_chest(set_record& r, text_stream& in) { read_piece(r.chest, 5, in, "TORSE:"); }
+void read_arms(set_record& r, text_stream& in) { read_piece(r.arms, 5, in, "GANTS:"); }
+void read_waist(set_record& r, text_stream& in) { read_piece(r.waist, 5, in, "TAILLE:"); }
+void read_legs(set_record& r, text_stream& in) { read_piece(r.legs, 5, in, "JAMBES:"); }
+void read_head(set_record& r, text_stream& in) { read_piece(r.head, 5, in, "CASQUE:"); }
+void read_weapon(set_record& r, text_stream& in) { read_piece(r.weapon, 6, in, "ARME:"); }
 
-void recup_objets(set_record& record, text_stream& in) {
+void read_items(set_record& record, text_stream& in) {
   char line[kLineSize];
   const int64_t count_line = in.line;
   size_t length = text_read_line(in, line, sizeof line);
@@ -120,16 +120,16 @@ void recup_objets(set_record& record, text_stream& in) {
               "(put each item on a line of its own after the count)",
               quoted(line).c_str());
   }
-  record.nb_objets = static_cast<int32_t>(count < 0 ? 0 : count < kMaxObjets ? count : kMaxObjets);
+  record.item_count = static_cast<int32_t>(count < 0 ? 0 : count < kMaxItems ? count : kMaxItems);
   long long dropped = 0;
   bool id_failed = false;
   for (long long i = 0; i < count; ++i) {
     // Pairs beyond the record's room are read and dropped, up to the
     // first one that does not begin with a number.
-    objet dropped_pair;
-    objet& pair = i < kMaxObjets ? record.objets[i] : dropped_pair;
+    item_pair dropped_pair;
+    item_pair& pair = i < kMaxItems ? record.items[i] : dropped_pair;
     if (text_scan_pair_at_hand(in, &pair.id, &pair.qty)) {
-      if (i >= kMaxObjets) ++dropped;
+      if (i >= kMaxItems) ++dropped;
       continue;
     }
     const bool have_id = text_scan_int_space(in, &pair.id);
@@ -139,7 +139,7 @@ void recup_objets(set_record& record, text_stream& in) {
                   i + 1, count, quoted_next(in).c_str());
       }
       id_failed = true;
-      if (i >= kMaxObjets) break;
+      if (i >= kMaxItems) break;
     }
     const bool comma = text_peek(in) == ',';
     if (!text_scan_comma_int(in, &pair.qty) && have_id) {
@@ -148,11 +148,11 @@ void recup_objets(set_record& record, text_stream& in) {
                       : "item %lld: no comma after the item number (found %s); its quantity stays zero",
                 i + 1, quoted_next(in).c_str());
     }
-    if (i >= kMaxObjets) ++dropped;
+    if (i >= kMaxItems) ++dropped;
   }
   if (dropped > 0) {
     text_warn(in, count_line, "the item count is %lld but a set holds %d items; the %lld read after the %dth are dropped",
-              count, kMaxObjets, dropped, kMaxObjets);
+              count, kMaxItems, dropped, kMaxItems);
   }
 }
 
@@ -164,10 +164,10 @@ set_stage_status read_sets(text_stream& in, set_record (&sets)[kSlots], bool (&f
     const char* label;
     reader read;
   } kPieces[] = {
-      {"TORSE:\n", recup_torse},   {"GANTS:\n", recup_gants},
-      {"TAILLE:\n", recup_taille}, {"JAMBES:\n", recup_jambes},
-      {"CASQUE:\n", recup_casque}, {"ARME:\n", recup_arme},
-      {"OBJETS:\n", recup_objets},
+      {"TORSE:\n", read_chest},   {"GANTS:\n", read_arms},
+      {"TAILLE:\n", read_waist}, {"JAMBES:\n", read_legs},
+      {"CASQUE:\n", read_head}, {"ARME:\n", read_weapon},
+      {"OBJETS:\n", read_items},
   };
 
   for (bool& f : found_slots) f = false;
@@ -214,7 +214,7 @@ set_stage_status read_sets(text_stream& in, set_record (&sets)[kSlots], bool (&f
     const keyword_line end = read_keyword_line(in);
     if (end.upper.find("BEGIN SET:") != std::string::npos) {
       text_warn(in, end.line, "this line is read as the end of set %d, so the block it begins is lost%s", slot + 1,
-                sets[slot].nb_objets == 0 ? " (after an item count of 0, leave a blank line)" : "");
+                sets[slot].item_count == 0 ? " (after an item count of 0, leave a blank line)" : "");
     } else if (!is_blank(end.text)) {
       text_warn(in, end.line, "the rest of the line after set %d's last item, %s, is ignored", slot + 1,
                 quoted(end.text).c_str());

@@ -8,9 +8,9 @@
 namespace {
 
 // The bits of the time that a quest stores.
-constexpr uint32_t kTempsStored = (1u << (8 * kTempsBytes)) - 1;
+constexpr uint32_t kTimeStored = (1u << (8 * kTimeBytes)) - 1;
 // The most minutes whose 1800-fold the quest holds whole.
-constexpr int32_t kMostMinutes = static_cast<int32_t>(kTempsStored / kTempsUnit);
+constexpr int32_t kMostMinutes = static_cast<int32_t>(kTimeStored / kTimeUnit);
 
 // The text being written, with the line the next byte goes on, so that a
 // warning can name it.
@@ -90,21 +90,21 @@ std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report)
     }
     const set_record& r = sets.slots[slot];
     out.put("BEGIN SET: " + std::to_string(slot + 1) + "\n");
-    put_values(out, "TORSE:", r.torse, 5);
-    put_values(out, "GANTS:", r.gants, 5);
-    put_values(out, "TAILLE:", r.taille, 5);
-    put_values(out, "JAMBES:", r.jambes, 5);
-    put_values(out, "CASQUE:", r.casque, 5);
-    put_values(out, "ARME:", r.arme, 6);
-    int items = r.nb_objets < 0 ? 0 : r.nb_objets > kMaxObjets ? kMaxObjets : r.nb_objets;
-    if (items != r.nb_objets) {
-      out.warn_at(out.line + 1, "set " + std::to_string(slot + 1) + ": the item count " + std::to_string(r.nb_objets) +
-                                 " is not 0 to " + std::to_string(kMaxObjets) + "; written as " +
+    put_values(out, "TORSE:", r.chest, 5);
+    put_values(out, "GANTS:", r.arms, 5);
+    put_values(out, "TAILLE:", r.waist, 5);
+    put_values(out, "JAMBES:", r.legs, 5);
+    put_values(out, "CASQUE:", r.head, 5);
+    put_values(out, "ARME:", r.weapon, 6);
+    int items = r.item_count < 0 ? 0 : r.item_count > kMaxItems ? kMaxItems : r.item_count;
+    if (items != r.item_count) {
+      out.warn_at(out.line + 1, "set " + std::to_string(slot + 1) + ": the item count " + std::to_string(r.item_count) +
+                                 " is not 0 to " + std::to_string(kMaxItems) + "; written as " +
                                  std::to_string(items));
     }
     out.put("OBJETS:\n" + std::to_string(items) + "\n");
     for (int i = 0; i < items; ++i) {
-      out.put(std::to_string(r.objets[i].id) + "," + std::to_string(r.objets[i].qty) + "\n");
+      out.put(std::to_string(r.items[i].id) + "," + std::to_string(r.items[i].qty) + "\n");
     }
     if (items == 0) out.put("\n");  // the line that ends the block
   }
@@ -117,12 +117,12 @@ std::string write_details_text(const quest_record& r, const zelvik_report* repor
   put_text(out, "TITLE:", r.title, kTitleWritten, kTitleSize - 2, false);
   out.put("TEMPS:\n");
   int32_t minutes;
-  const uint32_t stored = static_cast<uint32_t>(r.temps) & kTempsStored;
-  if (!minutes_for(static_cast<uint32_t>(r.temps), 32, &minutes)) {
-    minutes = static_cast<int32_t>((stored + kTempsUnit / 2) / kTempsUnit);
+  const uint32_t stored = static_cast<uint32_t>(r.time) & kTimeStored;
+  if (!minutes_for(static_cast<uint32_t>(r.time), 32, &minutes)) {
+    minutes = static_cast<int32_t>((stored + kTimeUnit / 2) / kTimeUnit);
     out.warn_at(out.line, "TEMPS: the time " + std::to_string(stored) +
                            " is no whole number of 1800 in 24 bits; written as the nearest, " + std::to_string(minutes));
-  } else if (source == ZELVIK_QUEST_FILE && stored % kTempsUnit != 0 &&
+  } else if (source == ZELVIK_QUEST_FILE && stored % kTimeUnit != 0 &&
              (minutes > kMostMinutes || minutes < -kMostMinutes)) {
     // Of a quest read back: the same bytes, but the quest holds no number
     // of minutes near the ones written, which are more than 24 bits hold.
@@ -133,13 +133,13 @@ std::string write_details_text(const quest_record& r, const zelvik_report* repor
   }
   out.put(std::to_string(minutes) + "\n");
   char hex[16];
-  std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(r.monstre));
+  std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(r.monster));
   out.put("MONSTRE:\n" + std::string(hex) + "\n");
-  out.put("ETOILES:\n" + std::to_string(r.etoiles) + "\n");
+  out.put("ETOILES:\n" + std::to_string(r.stars) + "\n");
   out.put("CLIENT:\n");
   put_text(out, "CLIENT:", r.client, kClientSize, kClientSize - 2, false);
   out.put("PMONSTRE:\n");
-  put_text(out, "PMONSTRE:", r.pmonstre, kPmonstreSize, kPmonstreSize - 2, false);
+  put_text(out, "PMONSTRE:", r.second_monster, kSecondMonsterSize, kSecondMonsterSize - 2, false);
   out.put("WIN:\n");
   put_text(out, "WIN:", r.win, kWinSize, kWinSize - 2, false);
   out.put("FAIL:\n");

@@ -20,9 +20,9 @@ test('each change of the sets\' shape is a step named by what it did; an item ad
   await actions.undo();
   await actions.undo();
   await actions.undo();
-  assert.deepEqual(state.records.sets.slots[1].objets, [{ id: 0, qty: 0 }]);
+  assert.deepEqual(state.records.sets.slots[1].items, [{ id: 0, qty: 0 }]);
   await actions.undo();
-  assert.deepEqual(state.records.sets.slots[1].objets, []);
+  assert.deepEqual(state.records.sets.slots[1].items, []);
   assert.equal(state.records.sets.found[1], true);
 });
 

@@ -6,6 +6,8 @@
 // are one step. The last `most` steps are kept, and the whole history can
 // be kept between visits as plain data.
 
+import { renamedWork } from './kept_keys.js';
+
 export const HISTORY_KEPT = 100;
 
 // A copy of `work` that later changes of the state do not reach: the
@@ -86,8 +88,9 @@ export function createHistory(most = HISTORY_KEPT) {
     kept: () => ({ back: back.map(({ what, work }) => ({ what, work })), again: again.map(({ what, work }) => ({ what, work })) }),
     restore(kept) {
       if (kept === null || typeof kept !== 'object' || !Array.isArray(kept.back) || !Array.isArray(kept.again)) return false;
-      back = kept.back.filter(isStep).slice(-most).map(({ what, work }) => ({ what, work }));
-      again = kept.again.filter(isStep).slice(-most).map(({ what, work }) => ({ what, work }));
+      // Steps kept by an earlier page may hold records under old keys.
+      back = kept.back.filter(isStep).slice(-most).map(({ what, work }) => ({ what, work: renamedWork(work) }));
+      again = kept.again.filter(isStep).slice(-most).map(({ what, work }) => ({ what, work: renamedWork(work) }));
       group = null;
       return true;
     },

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { DEFAULTS, keptWork, loadState, newState, restoreWork, saveState, forgetState } from './state.js';
 import { TEXT_KEPT_MAX } from './storage.js';
 
-const info = { games: [{ name: 'A' }, { name: 'B' }], blank: { sets: { found: [false] }, details: { etoiles: 0 } } };
+const info = { games: [{ name: 'A' }, { name: 'B' }], blank: { sets: { found: [false] }, details: { stars: 0 } } };
 
 function memoryStorage() {
   const items = new Map();
