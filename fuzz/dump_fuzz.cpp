@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     diagnostic_count warnings;
     const zelvik_report report = warnings.report();
     if (zelvik_dump(g.id, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(), nullptr, 0, set_text.data(),
-                    &set_size, details_text.data(), &details_size, &report) != ZELVIK_OK) {
+                    set_text.size(), &set_size, details_text.data(), details_text.size(), &details_size,
+                    &report) != ZELVIK_OK) {
       std::abort();
     }
     set_text.resize(set_size);
@@ -33,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
     std::string rebuilt = quest, want = quest;
-    zelvik_build_records(g.id, reinterpret_cast<unsigned char*>(rebuilt.data()), rebuilt.size(), sets.get(), &details);
+    unsigned char* const bytes = reinterpret_cast<unsigned char*>(rebuilt.data());
+    size_t head_size = 0;
+    zelvik_build_records(g.id, bytes, rebuilt.size(), sets.get(), &details, bytes, rebuilt.size(), &head_size);
     for (int64_t m : g.details.monster) want[static_cast<size_t>(m)] = quest[static_cast<size_t>(g.details.monster[0])];
     if (rebuilt != want) std::abort();
   }

@@ -36,7 +36,9 @@ inline std::string build(const game& g, std::string tpl, const std::string& sets
   const zelvik_input details_in{details.data(), details.size(), nullptr, nullptr};
   diagnostic_count ignored;
   const zelvik_report report = (diagnostics != nullptr ? diagnostics : &ignored)->report();
-  *status = zelvik_build(g.id, reinterpret_cast<unsigned char*>(tpl.data()), tpl.size(), &set_in, &details_in, &report);
+  unsigned char* const bytes = reinterpret_cast<unsigned char*>(tpl.data());
+  size_t head_size = 0;
+  *status = zelvik_build(g.id, bytes, tpl.size(), &set_in, &details_in, bytes, tpl.size(), &head_size, &report);
   return tpl;
 }
 

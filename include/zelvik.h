@@ -1,14 +1,40 @@
 /* The zelvik core as a C library, the one contract between the core and
- * its callers (the command line and the browser editor). It speaks records:
- * a set file is read into five slot records and a details file into a
- * details record; a quest's bytes are built from records, and read back
- * into them; records are written out as the two texts. Around them: the
- * games, a table of every field, the reading of a value typed into a form,
- * the messages of every status and the way the command line prints
- * diagnostics. It opens no file, prints nothing and keeps no state between
- * calls; the caller owns every buffer. What it has to say about its inputs
- * comes back as diagnostics through the caller's report, uncapped and in
- * reading order. */
+ * its callers (the command line and the browser editor). It holds two
+ * things:
+ *
+ * - the codec: a set file is read into five slot records and a details
+ *   file into a details record; a quest file is built from records over
+ *   its template, and read back into them; records are written out as the
+ *   two texts; what the core has to say about its inputs comes back as
+ *   diagnostics, which a printer lays out as the command line prints them;
+ * - the editor's calls: a table of every field, the reading of a value
+ *   typed into a form and the value a form shows, the values two quests
+ *   store otherwise, and the rules by which a build keeps the template's
+ *   item pairs.
+ *
+ * What a program says and returns (its messages, exit statuses, banners,
+ * the paths where it finds the templates) is the program's own, not the
+ * core's.
+ *
+ * Conventions, the same for every call:
+ * - The core opens no file, prints nothing and keeps no state between
+ *   calls; the caller owns every buffer and record.
+ * - A call that can fail returns a zelvik_status. Running out of memory is
+ *   returned as ZELVIK_OUT_OF_MEMORY, never thrown; a missing pointer, an
+ *   unknown game, field, slot or position is ZELVIK_BAD_CALL.
+ * - A call that writes bytes into a caller's buffer takes three
+ *   parameters: the buffer, its `capacity` in bytes, and `size`, where the
+ *   bytes of the whole result go. It writes no byte past `capacity`. When
+ *   the result needs more than `capacity`, `size` still takes what it
+ *   needs, the buffer is left as it was, and the call returns
+ *   ZELVIK_BAD_CALL; a buffer of `size` bytes then takes it.
+ * - Texts passed in are bytes and a count, never 0-terminated; texts given
+ *   out are bytes and a count too.
+ * - What the core has to say about its inputs comes back as diagnostics
+ *   through the caller's report, uncapped and in reading order.
+ * - A zelvik_printer is a handle: made by zelvik_printer_create, used
+ *   through its calls, freed by zelvik_printer_destroy; its inside is the
+ *   core's. */
 #ifndef ZELVIK_H_
 #define ZELVIK_H_
 
@@ -28,20 +54,15 @@ typedef enum zelvik_game {
 /* The games are 0 to ZELVIK_GAMES - 1. */
 #define ZELVIK_GAMES 2
 
-/* The outcomes of a run. zelvik_exit_status gives the exit status of
- * each, zelvik_format_message the message the command line prints. */
+/* What a call of the core gives. */
 typedef enum zelvik_status {
-  ZELVIK_OK = 0,             /* a build prints "Done" */
-  ZELVIK_MISSING_ARGUMENTS,  /* fewer than three paths after the option */
-  ZELVIK_NO_TEMPLATE,        /* the template cannot be opened or read */
-  ZELVIK_CANNOT_CREATE,      /* the quest file cannot be created there */
-  ZELVIK_NO_SET_FILE,        /* the set file cannot be opened or read */
-  ZELVIK_NO_DETAILS_FILE,    /* the details file cannot be opened or read */
-  ZELVIK_TOO_MANY_SETS,      /* the set count is above 5 */
-  ZELVIK_CANNOT_WRITE,       /* the quest file cannot be written or put in place */
+  ZELVIK_OK = 0,
+  ZELVIK_NO_SET_FILE,     /* the set file's input cannot be read */
+  ZELVIK_NO_DETAILS_FILE, /* the details file's input cannot be read */
+  ZELVIK_TOO_MANY_SETS,   /* the set count is above 5 */
   ZELVIK_OUT_OF_MEMORY,
-  ZELVIK_QUEST_TOO_SHORT,    /* a quest file to read back is too short for its game */
-  ZELVIK_BAD_CALL,           /* an unknown game or field, a missing or too small buffer */
+  ZELVIK_QUEST_TOO_SHORT, /* a quest to read back is too short for its game */
+  ZELVIK_BAD_CALL,        /* an unknown game or field, a missing or too small buffer */
 } zelvik_status;
 
 /* Where a diagnostic comes from, and what it is. */
@@ -94,12 +115,8 @@ typedef struct zelvik_input {
 zelvik_game zelvik_game_for_option(char option);
 /* A game's option letter; 0 for an unknown game. */
 char zelvik_game_option(zelvik_game game);
-/* The game's name ("MHP3rd", "MHFU"), the banner the command line prints as
- * a line before it builds a quest, and where it finds the game's template,
- * relative to the working directory; null for an unknown game. */
+/* The game's name ("MHP3rd", "MHFU"); null for an unknown game. */
 const char* zelvik_game_name(zelvik_game game);
-const char* zelvik_game_banner(zelvik_game game);
-const char* zelvik_game_template_path(zelvik_game game);
 
 /* The bytes a quest of `game` takes: one past the highest byte that a
  * build writes and a read-back reads (2125 for MHP3rd, 3101 for MHFU); 0
@@ -166,22 +183,32 @@ typedef struct zelvik_details {
 zelvik_status zelvik_read_sets(const zelvik_input* text, zelvik_sets* sets, const zelvik_report* report);
 zelvik_status zelvik_read_details(const zelvik_input* text, zelvik_details* details, const zelvik_report* report);
 
-/* Builds a quest in place from records: `quest` holds the first `size`
- * bytes of the template (size at least zelvik_quest_size; a shorter
- * template padded with zero bytes), and afterwards the quest file's first
- * bytes; the template's bytes after them stay as they are. */
-zelvik_status zelvik_build_records(zelvik_game game, unsigned char* quest, size_t size, const zelvik_sets* sets,
-                                   const zelvik_details* details);
+/* A quest file is put together over its template: its head, the first
+ * zelvik_quest_size bytes, is the template's first bytes with the records
+ * written over them (a template shorter than that padded with zero bytes),
+ * and the template's bytes past the head follow as they are; so the file
+ * is as long as the longer of the two.
+ *
+ * zelvik_build_records makes the head: it takes the template's first
+ * bytes, of the `template_size` at `template_bytes` (only those the head
+ * holds are read, so a caller may give just them; `head` may be that same
+ * buffer), writes the sets found and every details field over them, and
+ * puts the head into `head`. Its length, zelvik_quest_size, goes to
+ * `size`: the caller writes the template's bytes from there on after it. */
+zelvik_status zelvik_build_records(zelvik_game game, const unsigned char* template_bytes, size_t template_size,
+                                   const zelvik_sets* sets, const zelvik_details* details, unsigned char* head,
+                                   size_t capacity, size_t* size);
 
 /* The same from the two texts: zelvik_read_sets, zelvik_read_details, then
- * zelvik_build_records. On a status other than ZELVIK_OK the bytes are
- * unspecified. */
-zelvik_status zelvik_build(zelvik_game game, unsigned char* quest, size_t size, const zelvik_input* sets,
-                           const zelvik_input* details, const zelvik_report* report);
+ * zelvik_build_records. On a status other than ZELVIK_OK the head's bytes
+ * are unspecified. */
+zelvik_status zelvik_build(zelvik_game game, const unsigned char* template_bytes, size_t template_size,
+                           const zelvik_input* sets, const zelvik_input* details, unsigned char* head,
+                           size_t capacity, size_t* size, const zelvik_report* report);
 
 /* Reads a quest's bytes back into records: every slot found, with all its
  * twenty items, and every details field written, such that
- * zelvik_build_records gives the same bytes. The four monster bytes are one
+ * zelvik_build_records gives the same head. The four monster bytes are one
  * field; a warning says so when they differ. ZELVIK_QUEST_TOO_SHORT when
  * `size` is below zelvik_quest_size. */
 zelvik_status zelvik_decode(zelvik_game game, const unsigned char* quest, size_t size, zelvik_sets* sets,
@@ -194,8 +221,8 @@ zelvik_status zelvik_decode(zelvik_game game, const unsigned char* quest, size_t
 /* Writes records as a set file, or a details file, that zelvik_read_sets
  * and zelvik_read_details read back into the same records wherever the
  * formats can hold them; where they cannot, the nearest text is written
- * and a warning says so. `text` takes ZELVIK_SET_TEXT_MAX or
- * ZELVIK_DETAILS_TEXT_MAX bytes; its length goes to `size`. */
+ * and a warning says so. A buffer of ZELVIK_SET_TEXT_MAX or
+ * ZELVIK_DETAILS_TEXT_MAX bytes takes any text. */
 zelvik_status zelvik_write_sets(const zelvik_sets* sets, char* text, size_t capacity, size_t* size,
                                 const zelvik_report* report);
 zelvik_status zelvik_write_details(const zelvik_details* details, char* text, size_t capacity, size_t* size,
@@ -222,18 +249,47 @@ zelvik_status zelvik_read_quest(zelvik_game game, const unsigned char* quest, si
  * warnings say, as the quest file's (with no line), what a text cannot
  * give, in the order of the details file: a time that is no whole number
  * of 1800, a text longer than its keyword gives, a byte written as a
- * blank. `set_text` takes ZELVIK_SET_TEXT_MAX bytes, `details_text`
- * ZELVIK_DETAILS_TEXT_MAX; their lengths go to `set_size` and
- * `details_size`. */
+ * blank. Buffers of ZELVIK_SET_TEXT_MAX and ZELVIK_DETAILS_TEXT_MAX bytes
+ * take any texts; when one is too small, neither is written. */
 zelvik_status zelvik_write_texts(const zelvik_sets* sets, const zelvik_details* details, char* set_text,
-                                 size_t* set_size, char* details_text, size_t* details_size,
-                                 const zelvik_report* report);
+                                 size_t set_capacity, size_t* set_size, char* details_text, size_t details_capacity,
+                                 size_t* details_size, const zelvik_report* report);
 
 /* zelvik_read_quest, then zelvik_write_texts: the texts of a quest read
  * back, with the warnings of both in that order. */
 zelvik_status zelvik_dump(zelvik_game game, const unsigned char* quest, size_t size,
                           const unsigned char* template_bytes, size_t template_size, char* set_text,
-                          size_t* set_size, char* details_text, size_t* details_size, const zelvik_report* report);
+                          size_t set_capacity, size_t* set_size, char* details_text, size_t details_capacity,
+                          size_t* details_size, const zelvik_report* report);
+
+/* --- Diagnostics as the command line prints them ---------------------- */
+
+/* The way the command line prints the diagnostics of a run: a skipped
+ * slot as "No Set N" on standard output; a warning on standard error as
+ * "NAME:LINE: warning: TEXT" (a quest file's as "NAME: warning: TEXT"), at
+ * most ZELVIK_WARNINGS_SHOWN of one file's, and once a file's diagnostics
+ * end, "NAME: warning: N more warning(s) not shown" for the rest. Each line
+ * goes, line end included, to the printer's `print` with its stream (1 for
+ * standard output, 2 for standard error). */
+#define ZELVIK_WARNINGS_SHOWN 50
+
+typedef struct zelvik_printer zelvik_printer;
+
+/* A printer for files named `names[source]` by zelvik_source (the set
+ * file, the details file, the quest file; a null name, or null `names`,
+ * prints as an empty one), the names copied; null when memory runs out. */
+zelvik_printer* zelvik_printer_create(const char* const names[3],
+                                      void (*print)(void* context, int stream, const char* text, size_t size),
+                                      void* context);
+/* Frees a printer (null is no printer). */
+void zelvik_printer_destroy(zelvik_printer* printer);
+/* Prints one diagnostic (a file's first finishes the file before it). */
+void zelvik_print_diagnostic(zelvik_printer* printer, const zelvik_diagnostic* diagnostic);
+/* A report whose diagnostics go to zelvik_print_diagnostic; with a null
+ * printer, one that drops them. */
+zelvik_report zelvik_printer_report(zelvik_printer* printer);
+/* After the last diagnostic: finishes the current file. */
+void zelvik_print_end(zelvik_printer* printer);
 
 /* --- Fields ----------------------------------------------------------- */
 
@@ -310,6 +366,22 @@ zelvik_status zelvik_differences(zelvik_game game, const unsigned char* a, const
                                  void (*each)(void* context, zelvik_field_id id, int slot, int position),
                                  void* context, long long* count);
 
+/* What the two texts that zelvik_write_texts writes of records give back,
+ * against the records themselves, for the editor that saves those texts:
+ * `set_text` and `details_text` (set_size and details_size bytes, as
+ * zelvik_write_texts wrote them of `sets` and `details`) are read as a
+ * build reads them into `given_sets` and `given_details`; then the head
+ * that each pair of records builds over the template (null and 0 for none:
+ * zero bytes) is compared, and `each` is called for every value that the
+ * texts build otherwise than the records, as zelvik_differences names it.
+ * `each` may be null; `count`, when not null, takes how many there are. */
+zelvik_status zelvik_text_differences(zelvik_game game, const zelvik_sets* sets, const zelvik_details* details,
+                                      const char* set_text, size_t set_size, const char* details_text,
+                                      size_t details_size, const unsigned char* template_bytes, size_t template_size,
+                                      zelvik_sets* given_sets, zelvik_details* given_details,
+                                      void (*each)(void* context, zelvik_field_id id, int slot, int position),
+                                      void* context, long long* count);
+
 /* A value as a form shows it and as the quest stores it. */
 typedef struct zelvik_value {
   /* For a number: whether the text typed was a number, whether all of it
@@ -343,52 +415,6 @@ zelvik_status zelvik_set_value(zelvik_sets* sets, zelvik_details* details, zelvi
  * bytes up to the last that is not 0), with what the quest will hold. */
 zelvik_status zelvik_get_value(const zelvik_sets* sets, const zelvik_details* details, zelvik_field_id id, int slot,
                                int position, char* text, size_t capacity, size_t* size, zelvik_value* value);
-
-/* --- Messages --------------------------------------------------------- */
-
-/* The exit status of `status` as a POSIX shell shows it (ZELVIK_NO_TEMPLATE
- * is 250, from -6). The read-back's own failures give 1. */
-int zelvik_exit_status(zelvik_status status);
-
-/* 1 when the command line prints the message on standard output, 2 on
- * standard error. */
-int zelvik_message_stream(zelvik_status status);
-
-/* The message the command line prints for `status`, line end included
- * ("Done" for ZELVIK_OK), with `path` (the file it is about; may be null
- * where none is named) and for ZELVIK_QUEST_TOO_SHORT `size`, the bytes
- * there are. Writes at most `capacity` bytes, 0-terminated, and returns the
- * whole message's length. */
-size_t zelvik_format_message(zelvik_status status, zelvik_game game, const char* path, long long size,
-                             char* buffer, size_t capacity);
-
-/* The way the command line prints the diagnostics of a run: a skipped
- * slot as "No Set N" on standard output; a warning on standard error as
- * "NAME:LINE: warning: TEXT" (a quest file's as "NAME: warning: TEXT"), at
- * most ZELVIK_WARNINGS_SHOWN of one file's, and once a file's diagnostics
- * end, "NAME: warning: N more warning(s) not shown" for the rest. Each line
- * goes, line end included, to the printer's `print` with its stream (1 for
- * standard output, 2 for standard error). Start a printer with
- * zelvik_printer_begin. */
-#define ZELVIK_WARNINGS_SHOWN 50
-
-typedef struct zelvik_printer {
-  const char* names[3]; /* the files, by zelvik_source */
-  void (*print)(void* context, int stream, const char* text, size_t size);
-  void* context;
-  int current; /* the source of the diagnostics being printed, -1 before the first */
-  int shown;
-  long long hidden;
-} zelvik_printer;
-
-void zelvik_printer_begin(zelvik_printer* printer, void (*print)(void* context, int stream, const char* text, size_t size),
-                          void* context);
-/* Prints one diagnostic (a file's first finishes the file before it). */
-void zelvik_print_diagnostic(zelvik_printer* printer, const zelvik_diagnostic* diagnostic);
-/* A report whose diagnostics go to zelvik_print_diagnostic. */
-zelvik_report zelvik_printer_report(zelvik_printer* printer);
-/* After the last diagnostic: finishes the current file. */
-void zelvik_print_end(zelvik_printer* printer);
 
 #ifdef __cplusplus
 }

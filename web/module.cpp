@@ -4,7 +4,7 @@
 // interface: records cross as plain objects keyed by the field table's
 // keys, statuses as their names, texts read from files as Uint8Array, and
 // whatever zelvik would print as ready strings made by the core's own
-// printer and messages.
+// printer and the command line's own words (message_text).
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "message_text.h"
 #include "zelvik.h"
 
 using emscripten::val;
@@ -28,27 +29,28 @@ namespace {
 // rest are only counted, so a flood of them costs no memory.
 constexpr size_t kKeptWarnings = 1000;
 
-const char* status_name(zelvik_status status) {
-  switch (status) {
-    case ZELVIK_OK: return "OK";
-    case ZELVIK_MISSING_ARGUMENTS: return "MISSING_ARGUMENTS";
-    case ZELVIK_NO_TEMPLATE: return "NO_TEMPLATE";
-    case ZELVIK_CANNOT_CREATE: return "CANNOT_CREATE";
-    case ZELVIK_NO_SET_FILE: return "NO_SET_FILE";
-    case ZELVIK_NO_DETAILS_FILE: return "NO_DETAILS_FILE";
-    case ZELVIK_TOO_MANY_SETS: return "TOO_MANY_SETS";
-    case ZELVIK_CANNOT_WRITE: return "CANNOT_WRITE";
-    case ZELVIK_OUT_OF_MEMORY: return "OUT_OF_MEMORY";
-    case ZELVIK_QUEST_TOO_SHORT: return "QUEST_TOO_SHORT";
-    case ZELVIK_BAD_CALL: return "BAD_CALL";
+// The page names every way a run ends as the command line does.
+const char* status_name(outcome o) {
+  switch (o) {
+    case outcome::done: return "OK";
+    case outcome::missing_arguments: return "MISSING_ARGUMENTS";
+    case outcome::no_template: return "NO_TEMPLATE";
+    case outcome::cannot_create: return "CANNOT_CREATE";
+    case outcome::no_set_file: return "NO_SET_FILE";
+    case outcome::no_details_file: return "NO_DETAILS_FILE";
+    case outcome::too_many_sets: return "TOO_MANY_SETS";
+    case outcome::cannot_write: return "CANNOT_WRITE";
+    case outcome::out_of_memory: return "OUT_OF_MEMORY";
+    case outcome::quest_too_short: return "QUEST_TOO_SHORT";
+    case outcome::bad_call: return "BAD_CALL";
   }
   return "BAD_CALL";
 }
 
-bool status_of_name(const std::string& name, zelvik_status* status) {
-  for (int s = ZELVIK_OK; s <= ZELVIK_BAD_CALL; ++s) {
-    if (name == status_name(static_cast<zelvik_status>(s))) {
-      *status = static_cast<zelvik_status>(s);
+bool outcome_of_name(const std::string& name, outcome* o) {
+  for (int i = static_cast<int>(outcome::done); i <= static_cast<int>(outcome::bad_call); ++i) {
+    if (name == status_name(static_cast<outcome>(i))) {
+      *o = static_cast<outcome>(i);
       return true;
     }
   }
@@ -263,20 +265,24 @@ void details_in(const val& v, zelvik_details& details) {
 // page's list with the count of all of them, and the skipped slots.
 struct diagnostics {
   std::string name;
-  zelvik_printer printer;
+  zelvik_printer* printer;
   zelvik_report report;
   std::vector<std::string> lines;
   std::vector<std::pair<long long, std::string>> warnings;
   long long warning_count = 0;
   std::vector<int> skipped;
 
+  // Every file under the one name. Throws std::bad_alloc when memory runs
+  // out.
   explicit diagnostics(std::string file_name) : name(std::move(file_name)) {
-    zelvik_printer_begin(&printer, &diagnostics::print, this);
-    for (const char*& n : printer.names) n = name.c_str();
+    const char* const names[3] = {name.c_str(), name.c_str(), name.c_str()};
+    printer = zelvik_printer_create(names, &diagnostics::print, this);
+    if (printer == nullptr) throw std::bad_alloc();
     report.sink = &diagnostics::sink;
     report.context = this;
     report.texts_wanted = kKeptWarnings;  // the rest are counted, not formatted
   }
+  ~diagnostics() { zelvik_printer_destroy(printer); }
   diagnostics(const diagnostics&) = delete;
   diagnostics& operator=(const diagnostics&) = delete;
 
@@ -291,12 +297,12 @@ struct diagnostics {
       if (self.warnings.size() < kKeptWarnings) self.warnings.emplace_back(d->line, std::string(d->text, d->text_size));
       ++self.warning_count;
     }
-    zelvik_print_diagnostic(&self.printer, d);
+    zelvik_print_diagnostic(self.printer, d);
   }
 
   // Ends the printing and puts everything into `out`.
   void finish(val& out) {
-    zelvik_print_end(&printer);
+    zelvik_print_end(printer);
     val l = val::array();
     for (const std::string& line : lines) l.call<void>("push", text_of(line));
     val w = val::array();
@@ -315,47 +321,44 @@ struct diagnostics {
   }
 };
 
-// What each status's message means, in English: the command line speaks
+// What each way a run ends means, in English: the command line speaks
 // French, the page English. Empty where the message is English already.
-const char* english_of(zelvik_status status) {
-  switch (status) {
-    case ZELVIK_OK: return "";
-    case ZELVIK_MISSING_ARGUMENTS: return "Arguments are missing: zelvik needs the quest file to make, the set file and the details file.";
-    case ZELVIK_NO_TEMPLATE: return "The template file is missing or cannot be read.";
-    case ZELVIK_CANNOT_CREATE: return "The quest file cannot be created under that name.";
-    case ZELVIK_NO_SET_FILE: return "The set file is missing or cannot be read.";
-    case ZELVIK_NO_DETAILS_FILE: return "The details file is missing or cannot be read.";
-    case ZELVIK_TOO_MANY_SETS: return "The set file's first line asks for more than 5 sets; a quest holds at most 5, so nothing is built.";
-    case ZELVIK_CANNOT_WRITE: return "The quest file cannot be written.";
-    case ZELVIK_OUT_OF_MEMORY: return "";
-    case ZELVIK_QUEST_TOO_SHORT: return "";
-    case ZELVIK_BAD_CALL: return "";
+const char* english_of(outcome o) {
+  switch (o) {
+    case outcome::done: return "";
+    case outcome::missing_arguments: return "Arguments are missing: zelvik needs the quest file to make, the set file and the details file.";
+    case outcome::no_template: return "The template file is missing or cannot be read.";
+    case outcome::cannot_create: return "The quest file cannot be created under that name.";
+    case outcome::no_set_file: return "The set file is missing or cannot be read.";
+    case outcome::no_details_file: return "The details file is missing or cannot be read.";
+    case outcome::too_many_sets: return "The set file's first line asks for more than 5 sets; a quest holds at most 5, so nothing is built.";
+    case outcome::cannot_write: return "The quest file cannot be written.";
+    case outcome::out_of_memory: return "";
+    case outcome::quest_too_short: return "";
+    case outcome::bad_call: return "";
   }
   return "";
 }
 
-std::string message_text(zelvik_status status, zelvik_game game, const std::string& path, long long size) {
-  const size_t n = zelvik_format_message(status, game, path.c_str(), size, nullptr, 0);
-  std::string text(n + 1, '\0');
-  zelvik_format_message(status, game, path.c_str(), size, text.data(), text.size());
-  text.pop_back();
-  return text;
+// A result's status, and the command line's message for it when it failed
+// (about `path`, of `size` bytes); with `always_said`, for success too
+// ("Done").
+val result(outcome o, zelvik_game game, const std::string& path, long long size = 0, bool always_said = false) {
+  val out = val::object();
+  out.set("status", val(status_name(o)));
+  out.set("ok", o == outcome::done);
+  out.set("message", o == outcome::done && !always_said ? val("") : text_of(outcome_message(o, game, path, size)));
+  out.set("english", val(english_of(o)));
+  return out;
 }
 
-// A result's status, and the command line's message for it when it failed
-// (about `path`, of `size` bytes).
 val result(zelvik_status status, zelvik_game game, const std::string& path, long long size = 0) {
-  val out = val::object();
-  out.set("status", val(status_name(status)));
-  out.set("ok", status == ZELVIK_OK);
-  out.set("message", status == ZELVIK_OK ? val("") : text_of(message_text(status, game, path, size)));
-  out.set("english", val(english_of(status)));
-  return out;
+  return result(outcome_of(status), game, path, size);
 }
 
 val out_of_memory() {
   val out = val::object();
-  out.set("status", val(status_name(ZELVIK_OUT_OF_MEMORY)));
+  out.set("status", val(status_name(outcome::out_of_memory)));
   out.set("ok", false);
   out.set("message", val(""));
   return out;
@@ -412,8 +415,8 @@ val info() {
     game.set("option", val(std::string(1, zelvik_game_option(id))));
     game.set("name", val(zelvik_game_name(id)));
     // The banner as the line the command line prints.
-    game.set("banner", text_of(std::string(zelvik_game_banner(id)) + "\n"));
-    game.set("templatePath", val(zelvik_game_template_path(id)));
+    game.set("banner", text_of(std::string(game_banner(id)) + "\n"));
+    game.set("templatePath", val(game_template_path(id)));
     game.set("questSize", static_cast<double>(zelvik_quest_size(id)));
     games.call<void>("push", game);
   }
@@ -744,8 +747,8 @@ zelvik_status texts_out(const zelvik_sets& sets, const zelvik_details& details, 
   set_text.assign(ZELVIK_SET_TEXT_MAX, '\0');
   details_text.assign(ZELVIK_DETAILS_TEXT_MAX, '\0');
   size_t set_size = 0, details_size = 0;
-  const zelvik_status status =
-      zelvik_write_texts(&sets, &details, set_text.data(), &set_size, details_text.data(), &details_size, &d.report);
+  const zelvik_status status = zelvik_write_texts(&sets, &details, set_text.data(), set_text.size(), &set_size,
+                                                  details_text.data(), details_text.size(), &details_size, &d.report);
   set_text.resize(status == ZELVIK_OK ? set_size : 0);
   details_text.resize(status == ZELVIK_OK ? details_size : 0);
   if (status == ZELVIK_OK) {
@@ -821,28 +824,14 @@ val texts_of(int game, val records, val template_bytes, std::string name) {
     val out = val::object();
     std::string set_text, details_text;
     zelvik_status status = texts_out(r->sets, r->details, d, out, set_text, details_text);
-    if (status == ZELVIK_OK) {
-      const zelvik_input set_in{set_text.data(), set_text.size(), nullptr, nullptr};
-      const zelvik_input details_in{details_text.data(), details_text.size(), nullptr, nullptr};
-      status = zelvik_read_sets(&set_in, &r->given_sets, nullptr);
-      if (status == ZELVIK_OK) status = zelvik_read_details(&details_in, &r->given_details, nullptr);
-    }
-    std::string from_records = head, from_texts = head;
-    if (status == ZELVIK_OK) {
-      status = zelvik_build_records(g, reinterpret_cast<unsigned char*>(from_records.data()), from_records.size(),
-                                    &r->sets, &r->details);
-    }
-    if (status == ZELVIK_OK) {
-      status = zelvik_build_records(g, reinterpret_cast<unsigned char*>(from_texts.data()), from_texts.size(),
-                                    &r->given_sets, &r->given_details);
-    }
     struct found {
       std::vector<std::pair<zelvik_field_id, std::pair<int, int>>> places;
     } differing;
     if (status == ZELVIK_OK) {
-      status = zelvik_differences(
-          g, reinterpret_cast<const unsigned char*>(from_records.data()),
-          reinterpret_cast<const unsigned char*>(from_texts.data()), from_records.size(),
+      status = zelvik_text_differences(
+          g, &r->sets, &r->details, set_text.data(), set_text.size(), details_text.data(), details_text.size(),
+          has_template ? reinterpret_cast<const unsigned char*>(head.data()) : nullptr, has_template ? head.size() : 0,
+          &r->given_sets, &r->given_details,
           [](void* context, zelvik_field_id id, int slot, int position) {
             static_cast<found*>(context)->places.push_back({id, {slot, position}});
           },
@@ -877,27 +866,29 @@ val build(int game, val template_bytes, val records, std::string quest_name) {
     if (g == ZELVIK_NO_GAME || !is_object(records) || !template_bytes.instanceof(val::global("Uint8Array"))) {
       return bad_call();
     }
-    // Only the head the core writes comes into the module; the rest of the
-    // template is copied from the page's bytes into the page's result.
-    const size_t head_size = zelvik_quest_size(g);
+    // Only the template's first bytes come into the module, for the core
+    // to build the head over; the rest of the template is copied from the
+    // page's bytes after it, into the page's result.
     const size_t template_size = template_bytes["length"].as<size_t>();
     std::string quest;
-    if (!bytes_in(template_bytes.call<val>("subarray", 0, static_cast<double>(std::min(head_size, template_size))), quest)) {
+    if (!bytes_in(template_bytes.call<val>("subarray", 0, static_cast<double>(zelvik_quest_size(g))), quest)) {
       return bad_call();
     }
-    quest.resize(head_size, '\0');
     zelvik_sets sets;
     zelvik_details details;
     sets_in(records["sets"], sets);
     details_in(records["details"], details);
+    std::string head(zelvik_quest_size(g), '\0');
+    size_t head_size = 0;
     const zelvik_status status =
-        zelvik_build_records(g, reinterpret_cast<unsigned char*>(quest.data()), quest.size(), &sets, &details);
-    val out = result(status, g, quest_name);
-    out.set("message", text_of(message_text(status, g, quest_name, 0)));
+        zelvik_build_records(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(), &sets, &details,
+                             reinterpret_cast<unsigned char*>(head.data()), head.size(), &head_size);
+    val out = result(outcome_of(status), g, quest_name, 0, true);
     if (status == ZELVIK_OK) {
-      val whole = val::global("Uint8Array").new_(static_cast<double>(std::max(head_size, template_size)));
-      whole.call<void>("set", bytes_of(quest.data(), quest.size()));
-      if (template_size > head_size) whole.call<void>("set", template_bytes.call<val>("subarray", static_cast<double>(head_size)), static_cast<double>(head_size));
+      const size_t tail = template_size > head_size ? template_size - head_size : 0;
+      val whole = val::global("Uint8Array").new_(static_cast<double>(head_size + tail));
+      whole.call<void>("set", bytes_of(head.data(), head_size));
+      if (tail > 0) whole.call<void>("set", template_bytes.call<val>("subarray", static_cast<double>(head_size)), static_cast<double>(head_size));
       out.set("quest", whole);
     }
     return out;
@@ -907,16 +898,13 @@ val build(int game, val template_bytes, val records, std::string quest_name) {
 // The command line's message for a status given by name.
 val message(std::string status_text, int game, std::string path, double size) {
   return guarded([&] {
-    zelvik_status status;
-    if (!status_of_name(status_text, &status)) return bad_call();
-    val out = result(status, game_of(game), path, static_cast<long long>(size));
-    out.set("message", text_of(message_text(status, game_of(game), path, static_cast<long long>(size))));
-    return out;
+    outcome o;
+    if (!outcome_of_name(status_text, &o)) return bad_call();
+    return result(o, game_of(game), path, static_cast<long long>(size), true);
   });
 }
 
 }  // namespace
-
 EMSCRIPTEN_BINDINGS(zelvik) {
   emscripten::function("info", &info);
   emscripten::function("readSets", &read_sets);

@@ -21,19 +21,19 @@ struct output_file {
   ~output_file() { os_output_abandon(out); }
 };
 
-zelvik_status status_of(os_status st) {
+outcome status_of(os_status st) {
   switch (st) {
     case os_status::ok:
-      return ZELVIK_OK;
+      return outcome::done;
     case os_status::cannot_create:
     case os_status::exists:
-      return ZELVIK_CANNOT_CREATE;
+      return outcome::cannot_create;
     case os_status::read_failed:
-      return ZELVIK_NO_TEMPLATE;
+      return outcome::no_template;
     case os_status::write_failed:
       break;
   }
-  return ZELVIK_CANNOT_WRITE;
+  return outcome::cannot_write;
 }
 
 // True when the output path names one of the build's inputs, however it is
@@ -50,36 +50,35 @@ bool output_is_an_input(const char* output_path, const char* set_path, const cha
 }  // namespace
 
 int run_build(zelvik_game game, const char* output_path, const char* set_path, const char* details_path) {
-  auto fail = [&](zelvik_status status) { return say_status(status, game, output_path); };
+  auto fail = [&](outcome o) { return say_status(o, game, output_path); };
 
-  const char* template_path = zelvik_game_template_path(game);
+  const char* template_path = game_template_path(game);
   template_file tpl;
   tpl.fd = os_open_input(template_path, true);
-  if (tpl.fd < 0) return fail(ZELVIK_NO_TEMPLATE);
-  if (output_is_an_input(output_path, set_path, details_path, template_path)) return fail(ZELVIK_CANNOT_CREATE);
+  if (tpl.fd < 0) return fail(outcome::no_template);
+  if (output_is_an_input(output_path, set_path, details_path, template_path)) return fail(outcome::cannot_create);
   output_file out;
   if (os_status st = os_output_begin(out.out, output_path); st != os_status::ok) return fail(status_of(st));
-  // The core patches the template's head; a shorter template grows with
-  // zero bytes up to the last byte written.
+  // The core builds the quest's head over the template's first bytes; the
+  // rest of the template follows it.
   std::string head(zelvik_quest_size(game), '\0');
   const int64_t head_read = read_up_to(tpl.fd, head.data(), head.size());
-  if (head_read < 0) return fail(ZELVIK_NO_TEMPLATE);
+  if (head_read < 0) return fail(outcome::no_template);
   const bool template_ended = static_cast<size_t>(head_read) < head.size();
 
   input_file set_in, details_in;
-  if (!input_open(set_in, set_path)) return fail(ZELVIK_NO_SET_FILE);
-  if (!input_open(details_in, details_path)) return fail(ZELVIK_NO_DETAILS_FILE);
+  if (!input_open(set_in, set_path)) return fail(outcome::no_set_file);
+  if (!input_open(details_in, details_path)) return fail(outcome::no_details_file);
 
-  zelvik_printer printer;
-  begin_printer(printer);
-  const std::string set_name = shown_name(set_path), details_name = shown_name(details_path);
-  printer.names[ZELVIK_SET_FILE] = set_name.c_str();
-  printer.names[ZELVIK_DETAILS_FILE] = details_name.c_str();
-  const zelvik_report report = zelvik_printer_report(&printer);
-  const zelvik_status built = zelvik_build(game, reinterpret_cast<unsigned char*>(head.data()), head.size(),
-                                           &set_in.input, &details_in.input, &report);
-  zelvik_print_end(&printer);
-  if (built != ZELVIK_OK) return fail(built);
+  const run_printer printer(shown_name(set_path).c_str(), shown_name(details_path).c_str(), nullptr);
+  if (printer.printer == nullptr) return fail(outcome::out_of_memory);
+  const zelvik_report report = zelvik_printer_report(printer.printer);
+  unsigned char* const head_bytes = reinterpret_cast<unsigned char*>(head.data());
+  size_t head_size = 0;
+  const zelvik_status built = zelvik_build(game, head_bytes, static_cast<size_t>(head_read), &set_in.input,
+                                           &details_in.input, head_bytes, head.size(), &head_size, &report);
+  zelvik_print_end(printer.printer);
+  if (built != ZELVIK_OK) return fail(outcome_of(built));
 
   // Where the file system copies by reference, the quest file is the
   // template's clone with its head written over. Elsewhere it is written
@@ -87,10 +86,10 @@ int run_build(zelvik_game game, const char* output_path, const char* set_path, c
   // which keeps the bytes right where a write behind an earlier one lands
   // in the wrong place (FUSE's FAT driver).
   const bool cloned = !template_ended && os_output_clone(out.out, tpl.fd);
-  if (!os_output_write(out.out, 0, head.data(), head.size())) return fail(ZELVIK_CANNOT_WRITE);
+  if (!os_output_write(out.out, 0, head.data(), head_size)) return fail(outcome::cannot_write);
   if (!template_ended && !cloned) {
     int64_t end;
-    if (os_status st = os_output_copy(out.out, tpl.fd, static_cast<int64_t>(head.size()), &end); st != os_status::ok) {
+    if (os_status st = os_output_copy(out.out, tpl.fd, static_cast<int64_t>(head_size), &end); st != os_status::ok) {
       return fail(status_of(st));
     }
   }
@@ -105,5 +104,5 @@ int run_build(zelvik_game game, const char* output_path, const char* set_path, c
     say_error("zelvik: cannot write %s: %s\n", shown_name(output_path).c_str(), os_error_text(out.out.error).c_str());
   }
   if (st != os_status::ok) return fail(status_of(st));
-  return say_status(ZELVIK_OK, game, output_path);
+  return say_status(outcome::done, game, output_path);
 }

@@ -70,15 +70,13 @@ void say_error(const char* format, ...) {
   va_end(args);
 }
 
-int say_status(zelvik_status status, zelvik_game game, const char* given_path, long long size) {
-  const std::string shown = given_path != nullptr ? shown_name(given_path) : "";
-  const char* path = given_path != nullptr ? shown.c_str() : nullptr;
-  const size_t n = zelvik_format_message(status, game, path, size, nullptr, 0);
-  std::string text(n + 1, '\0');
-  zelvik_format_message(status, game, path, size, text.data(), text.size());
-  text.pop_back();
-  os_write_message(zelvik_message_stream(status), text);
-  return zelvik_exit_status(status);
+int say_status(outcome o, zelvik_game game, const char* path, long long size) {
+  os_write_message(outcome_stream(o), outcome_message(o, game, path != nullptr ? shown_name(path) : "", size));
+  return outcome_exit_status(o);
+}
+
+int say_status(zelvik_status status, zelvik_game game, const char* path, long long size) {
+  return say_status(outcome_of(status), game, path, size);
 }
 
 std::string shown_beside(const std::string& file, const std::string& output_path) {
@@ -118,4 +116,9 @@ void say_waiting(const char* program, const std::string& dir) {
   say_error("%s: waiting for another zelvik run in %s (Ctrl-C to stop)\n", program, shown_name(dir).c_str());
 }
 
-void begin_printer(zelvik_printer& printer) { zelvik_printer_begin(&printer, print_line, nullptr); }
+run_printer::run_printer(const char* set_name, const char* details_name, const char* quest_name) {
+  const char* const names[3] = {set_name, details_name, quest_name};
+  printer = zelvik_printer_create(names, print_line, nullptr);
+}
+
+run_printer::~run_printer() { zelvik_printer_destroy(printer); }

@@ -2,13 +2,14 @@
 // once, each message in one piece, to standard output or standard error
 // through the platform layer, so that they keep their order and a message
 // that cannot be written never stops a build. Also the way the command line
-// shows the core's statuses, and its diagnostics through the core's
-// printer.
+// shows how a run ends (the words are message_text's), and its
+// diagnostics through the core's printer.
 #ifndef ZELVIK_MESSAGE_H_
 #define ZELVIK_MESSAGE_H_
 
 #include <string>
 
+#include "message_text.h"
 #include "zelvik.h"
 
 // Lets the compiler check the arguments of a printf-style function against
@@ -33,8 +34,9 @@ void say_line(const char* text);
 void say(const char* format, ...) ZELVIK_CLI_PRINTF(1, 2);
 void say_error(const char* format, ...) ZELVIK_CLI_PRINTF(1, 2);
 
-// The message of `status` on its stream, and its exit status; `path` is
-// shown as shown_name shows it.
+// The message of how a run ends on its stream, and its exit status; `path`
+// is shown as shown_name shows it.
+int say_status(outcome o, zelvik_game game, const char* path, long long size = 0);
 int say_status(zelvik_status status, zelvik_game game, const char* path, long long size = 0);
 
 // A file beside an output, as the player finds it: beside the output's
@@ -53,9 +55,17 @@ void say_earlier_files(const char* program, const os_output& out, const std::str
 // That the run waits for another one to let go of directory `dir`.
 void say_waiting(const char* program, const std::string& dir);
 
-// Starts `printer` with every line it prints written to its stream as it
-// comes. Name the files in printer.names, pass zelvik_printer_report's
-// report to the core, and end with zelvik_print_end.
-void begin_printer(zelvik_printer& printer);
+// The core's printer for a run, every line it prints written to its stream
+// as it comes, for the files named by zelvik_source (null for none); freed
+// with the holder. Its printer is null when memory runs out. Pass
+// zelvik_printer_report's report to the core, and end with
+// zelvik_print_end.
+struct run_printer {
+  zelvik_printer* printer;
+  run_printer(const char* set_name, const char* details_name, const char* quest_name);
+  ~run_printer();
+  run_printer(const run_printer&) = delete;
+  run_printer& operator=(const run_printer&) = delete;
+};
 
 #endif  // ZELVIK_MESSAGE_H_

@@ -110,35 +110,42 @@ TEST(Message, FormattedTextArrivesWholeOnItsStream) {
   }
 }
 
-// A status's message goes to the stream the core gives it, with the path
-// as it is, and the exit status comes back.
+// How a run ends is said on its stream, with the path as it is shown, and
+// the exit status comes back; a status of the core ends a run its way.
 TEST(Message, StatusMessagesGoToTheirStreamWithTheirExitStatus) {
   const std::string long_path = std::string(100000, 'p') + "/q.pat";
   const struct {
-    zelvik_status status;
+    outcome what;
     zelvik_game game;
-    std::string path;
+    const char* path;
     long long size;
     std::string out;
     std::string err;
     int exit_status;
   } cases[] = {
-      {ZELVIK_OK, ZELVIK_MHP3RD, "q.pat", 0, "Done\n", "", 0},
-      {ZELVIK_CANNOT_CREATE, ZELVIK_MHFU, "a%s{path}", 0, "Impossible de créer a%s{path}\n", "", 253},
-      {ZELVIK_CANNOT_WRITE, ZELVIK_MHP3RD, long_path, 0, "Impossible d'écrire " + long_path + "\n", "", 249},
-      {ZELVIK_QUEST_TOO_SHORT, ZELVIK_MHFU, "q.pat", 12, "",
+      {outcome::done, ZELVIK_MHP3RD, "q.pat", 0, "Done\n", "", 0},
+      {outcome::cannot_create, ZELVIK_MHFU, "a%s{path}", 0, "Impossible de créer a%s{path}\n", "", 253},
+      {outcome::cannot_write, ZELVIK_MHP3RD, long_path.c_str(), 0, "Impossible d'écrire " + long_path + "\n", "", 249},
+      {outcome::cannot_write, ZELVIK_MHFU, "a\nb", 0, "Impossible d'écrire a\\nb\n", "", 249},
+      {outcome::cannot_write, ZELVIK_MHFU, nullptr, 0, "Impossible d'écrire \n", "", 249},
+      {outcome::missing_arguments, ZELVIK_MHFU, nullptr, 0, "Argument(s) manquant(s)\n", "", 255},
+      {outcome::quest_too_short, ZELVIK_MHFU, "q.pat", 12, "",
        "zelvik-dump: q.pat is too short for an MHFU quest file: 12 bytes, at least 3101 needed\n", 1},
-      {ZELVIK_OUT_OF_MEMORY, ZELVIK_MHFU, "", 0, "", "zelvik: out of memory\n", 249},
+      {outcome::out_of_memory, ZELVIK_MHFU, "", 0, "", "zelvik: out of memory\n", 249},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.status);
+    SCOPED_TRACE(c.out + c.err);
     int exit_status = -1;
-    const captured got = capture([&] { exit_status = say_status(c.status, c.game, c.path.c_str(), c.size); });
+    const captured got = capture([&] { exit_status = say_status(c.what, c.game, c.path, c.size); });
     EXPECT_TRUE(got.out == c.out) << got.out.substr(0, 200);
     EXPECT_TRUE(got.err == c.err) << got.err.substr(0, 200);
     EXPECT_FALSE(got.bare_lf);
     EXPECT_EQ(exit_status, c.exit_status);
   }
+  int exit_status = -1;
+  const captured got = capture([&] { exit_status = say_status(ZELVIK_TOO_MANY_SETS, ZELVIK_MHFU, "q.pat"); });
+  EXPECT_EQ(got.out, "Impossible de mettre plus de 5 sets\n");
+  EXPECT_EQ(exit_status, 1);
 }
 
 // The core's printer, started by the command line, writes each line to its
@@ -152,13 +159,10 @@ TEST(Message, PrinterLinesGoToTheirStreams) {
       {ZELVIK_QUEST_FILE, ZELVIK_WARNING, 0, -1, cut.data(), cut.size()},
   };
   const captured got = capture([&] {
-    zelvik_printer printer;
-    begin_printer(printer);
-    printer.names[ZELVIK_SET_FILE] = "s%d {path}.set";
-    printer.names[ZELVIK_QUEST_FILE] = "q.pat";
-    const zelvik_report report = zelvik_printer_report(&printer);
+    const run_printer printer("s%d {path}.set", nullptr, "q.pat");
+    const zelvik_report report = zelvik_printer_report(printer.printer);
     for (const zelvik_diagnostic& d : diagnostics) report.sink(report.context, &d);
-    zelvik_print_end(&printer);
+    zelvik_print_end(printer.printer);
   });
   EXPECT_EQ(got.out, "No Set 2\n");
   EXPECT_EQ(got.err, "s%d {path}.set:7: warning: bad value\nq.pat: warning: cut\n");

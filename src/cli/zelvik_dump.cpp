@@ -206,19 +206,17 @@ int dump(const std::vector<std::string>& args) {
     }
   }
 
-  zelvik_printer printer;
-  begin_printer(printer);
-  const std::string quest_name = shown_name(quest_path);
-  printer.names[ZELVIK_QUEST_FILE] = quest_name.c_str();
-  const zelvik_report report = zelvik_printer_report(&printer);
+  const run_printer printer(nullptr, nullptr, shown_name(quest_path).c_str());
+  if (printer.printer == nullptr) return say_status(ZELVIK_OUT_OF_MEMORY, game, quest_path.c_str());
+  const zelvik_report report = zelvik_printer_report(printer.printer);
   std::string set_text(ZELVIK_SET_TEXT_MAX, '\0'), details_text(ZELVIK_DETAILS_TEXT_MAX, '\0');
   size_t set_size = 0, details_size = 0;
   // No template: the texts keep every item pair, for whichever template
   // zelvik builds with.
   const zelvik_status st = zelvik_dump(game, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                       nullptr, 0, set_text.data(), &set_size, details_text.data(), &details_size,
-                                       &report);
-  zelvik_print_end(&printer);
+                                       nullptr, 0, set_text.data(), set_text.size(), &set_size, details_text.data(),
+                                       details_text.size(), &details_size, &report);
+  zelvik_print_end(printer.printer);
   if (st != ZELVIK_OK) return say_status(st, game, quest_path.c_str());
   set_text.resize(set_size);
   details_text.resize(details_size);

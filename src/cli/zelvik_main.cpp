@@ -36,7 +36,7 @@ void print_usage() {
 int main(int argc, char** argv) {
   os_console_hint_at_exit();  // a double click on Windows: say what to do, wait for a key
   std::vector<std::string> args = os_start(argc, argv, "zelvik: out of memory\n",
-                                           zelvik_exit_status(ZELVIK_OUT_OF_MEMORY));
+                                           outcome_exit_status(outcome::out_of_memory));
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--version") {
@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
         print_usage();
         return 0;
       }
-      if (args.size() < 5) return say_status(ZELVIK_MISSING_ARGUMENTS, game, nullptr);
-      say_line(zelvik_game_banner(game));
+      if (args.size() < 5) return say_status(outcome::missing_arguments, game, nullptr);
+      say_line(game_banner(game));
       if (int status = run_build(game, args[2].c_str(), args[3].c_str(), args[4].c_str()); status != 0) return status;
     }
   }

@@ -1,7 +1,7 @@
-// The C interface of the core: the games, the readers and writers of the
-// records, the build of a quest's bytes and the read-back, each run whole
-// inside one call over the caller's bytes, with running out of memory
-// caught here and returned as a status; and the messages of the statuses.
+// The C interface of the core's codec: the games, the readers and writers
+// of the records, the build of a quest's head over its template and the
+// read-back, each run whole inside one call over the caller's bytes, with
+// running out of memory caught here and returned as a status.
 #include "zelvik.h"
 
 #include <algorithm>
@@ -20,44 +20,23 @@
 
 namespace {
 
-// What the command line says for each status: {path}, {game}, {size} and
-// {needed} stand for the file, the game's name, its size and the size a
-// quest takes. A null message is the game's own.
-struct status_row {
-  zelvik_status status;
-  int exit_status;  // as the program returns it
-  int stream;       // 1 standard output, 2 standard error
-  const char* message;
-};
-
-const status_row kStatuses[] = {
-    {ZELVIK_OK, 0, 1, "Done\n"},
-    {ZELVIK_MISSING_ARGUMENTS, -1, 1, "Argument(s) manquant(s)\n"},
-    {ZELVIK_NO_TEMPLATE, -6, 1, nullptr},
-    {ZELVIK_CANNOT_CREATE, -3, 1, nullptr},
-    {ZELVIK_NO_SET_FILE, -4, 1, "Fichier set inexistant\n"},
-    {ZELVIK_NO_DETAILS_FILE, -5, 1, "Fichier details quête inexistant\n"},
-    {ZELVIK_TOO_MANY_SETS, 1, 1, "Impossible de mettre plus de 5 sets\n"},
-    {ZELVIK_CANNOT_WRITE, -7, 1, "Impossible d'écrire {path}\n"},
-    {ZELVIK_OUT_OF_MEMORY, -7, 2, "zelvik: out of memory\n"},
-    {ZELVIK_QUEST_TOO_SHORT, 1, 2,
-     "zelvik-dump: {path} is too short for an {game} quest file: {size} bytes, at least {needed} needed\n"},
-    {ZELVIK_BAD_CALL, 1, 2, "zelvik: the core was called with an unknown game or a missing or short buffer\n"},
-};
-
-const status_row* row_of(zelvik_status status) {
-  for (const status_row& r : kStatuses) {
-    if (r.status == status) return &r;
-  }
-  return nullptr;
+// Gives `text` into a caller's buffer as every call of the core does:
+// its size always, its bytes only when they all fit.
+zelvik_status give(const std::string& text, char* out, size_t capacity, size_t* size) {
+  *size = text.size();
+  if (text.size() > capacity) return ZELVIK_BAD_CALL;
+  std::memcpy(out, text.data(), text.size());
+  return ZELVIK_OK;
 }
 
-// `text` with each {name} replaced by its value.
-std::string filled(std::string text, const char* name, const std::string& value) {
-  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
-    text.replace(at, std::strlen(name), value);
-  }
-  return text;
+// Starts the head of a quest of `g` over its template: the template's first
+// bytes, zero bytes past a shorter one's end. `head` may be the template's
+// own bytes.
+void start_head(const game& g, const unsigned char* template_bytes, size_t template_size, unsigned char* head) {
+  const size_t head_size = static_cast<size_t>(quest_size(g));
+  const size_t from_template = std::min(template_size, head_size);
+  if (from_template > 0 && head != template_bytes) std::memmove(head, template_bytes, from_template);
+  std::memset(head + from_template, 0, head_size - from_template);
 }
 
 }  // namespace
@@ -77,16 +56,6 @@ char zelvik_game_option(zelvik_game game) {
 const char* zelvik_game_name(zelvik_game game) {
   const struct game* g = find_game(game);
   return g != nullptr ? g->name : nullptr;
-}
-
-const char* zelvik_game_banner(zelvik_game game) {
-  const struct game* g = find_game(game);
-  return g != nullptr ? g->banner : nullptr;
-}
-
-const char* zelvik_game_template_path(zelvik_game game) {
-  const struct game* g = find_game(game);
-  return g != nullptr ? g->template_path : nullptr;
 }
 
 size_t zelvik_quest_size(zelvik_game game) {
@@ -123,32 +92,40 @@ zelvik_status zelvik_read_details(const zelvik_input* text, zelvik_details* deta
   }
 }
 
-zelvik_status zelvik_build_records(zelvik_game game, unsigned char* quest, size_t size, const zelvik_sets* sets,
-                                   const zelvik_details* details) {
+zelvik_status zelvik_build_records(zelvik_game game, const unsigned char* template_bytes, size_t template_size,
+                                   const zelvik_sets* sets, const zelvik_details* details, unsigned char* head,
+                                   size_t capacity, size_t* size) {
   const struct game* g = find_game(game);
-  if (g == nullptr || quest == nullptr || size < static_cast<size_t>(quest_size(*g)) || sets == nullptr ||
-      details == nullptr) {
+  if (g == nullptr || (template_bytes == nullptr && template_size > 0) || sets == nullptr || details == nullptr ||
+      head == nullptr || size == nullptr) {
     return ZELVIK_BAD_CALL;
   }
+  *size = static_cast<size_t>(quest_size(*g));
+  if (capacity < *size) return ZELVIK_BAD_CALL;
+  start_head(*g, template_bytes, template_size, head);
   for (int slot = 0; slot < kSlots; ++slot) {
-    if (sets->found[slot]) write_set(g->slots, sets->slots[slot], slot, quest);
+    if (sets->found[slot]) write_set(g->slots, sets->slots[slot], slot, head);
   }
-  write_details(g->details, details->record, quest);
+  write_details(g->details, details->record, head);
   return ZELVIK_OK;
 }
 
-zelvik_status zelvik_build(zelvik_game game, unsigned char* quest, size_t size, const zelvik_input* sets,
-                           const zelvik_input* details, const zelvik_report* report) {
+zelvik_status zelvik_build(zelvik_game game, const unsigned char* template_bytes, size_t template_size,
+                           const zelvik_input* sets, const zelvik_input* details, unsigned char* head,
+                           size_t capacity, size_t* size, const zelvik_report* report) {
   const struct game* g = find_game(game);
-  if (g == nullptr || quest == nullptr || size < static_cast<size_t>(quest_size(*g)) || sets == nullptr ||
-      details == nullptr) {
+  if (g == nullptr || (template_bytes == nullptr && template_size > 0) || sets == nullptr || details == nullptr ||
+      head == nullptr || size == nullptr) {
     return ZELVIK_BAD_CALL;
   }
+  *size = static_cast<size_t>(quest_size(*g));
+  if (capacity < *size) return ZELVIK_BAD_CALL;
   try {
     auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
     if (zelvik_status st = zelvik_read_sets(sets, &records->first, report); st != ZELVIK_OK) return st;
     if (zelvik_status st = zelvik_read_details(details, &records->second, report); st != ZELVIK_OK) return st;
-    return zelvik_build_records(game, quest, size, &records->first, &records->second);
+    return zelvik_build_records(game, template_bytes, template_size, &records->first, &records->second, head,
+                                capacity, size);
   } catch (const std::bad_alloc&) {
     return ZELVIK_OUT_OF_MEMORY;
   }
@@ -167,17 +144,6 @@ zelvik_status zelvik_decode(zelvik_game game, const unsigned char* quest, size_t
     return ZELVIK_OUT_OF_MEMORY;
   }
 }
-
-namespace {
-
-zelvik_status give(const std::string& text, char* out, size_t capacity, size_t* size) {
-  *size = text.size();
-  if (text.size() > capacity) return ZELVIK_BAD_CALL;
-  std::memcpy(out, text.data(), text.size());
-  return ZELVIK_OK;
-}
-
-}  // namespace
 
 zelvik_status zelvik_write_sets(const zelvik_sets* sets, char* text, size_t capacity, size_t* size,
                                 const zelvik_report* report) {
@@ -212,11 +178,12 @@ zelvik_status zelvik_read_quest(zelvik_game game, const unsigned char* quest, si
     decode_sets(quest, g->slots, *sets);
     decode_details(quest, g->details, *details, report);
     if (template_bytes == nullptr) return ZELVIK_OK;
-    // The template's slots, from its first bytes padded as a build pads them.
+    // The template's slots, from the head a build starts with.
     std::string head(static_cast<size_t>(quest_size(*g)), '\0');
-    std::memcpy(head.data(), template_bytes, std::min(template_size, head.size()));
+    unsigned char* const head_bytes = reinterpret_cast<unsigned char*>(head.data());
+    start_head(*g, template_bytes, template_size, head_bytes);
     auto template_sets = std::make_unique<zelvik_sets>();
-    decode_sets(reinterpret_cast<const unsigned char*>(head.data()), g->slots, *template_sets);
+    decode_sets(head_bytes, g->slots, *template_sets);
     cut_items_to_template(*sets, template_sets.get());
     return ZELVIK_OK;
   } catch (const std::bad_alloc&) {
@@ -225,19 +192,20 @@ zelvik_status zelvik_read_quest(zelvik_game game, const unsigned char* quest, si
 }
 
 zelvik_status zelvik_write_texts(const zelvik_sets* sets, const zelvik_details* details, char* set_text,
-                                 size_t* set_size, char* details_text, size_t* details_size,
-                                 const zelvik_report* report) {
+                                 size_t set_capacity, size_t* set_size, char* details_text, size_t details_capacity,
+                                 size_t* details_size, const zelvik_report* report) {
   if (sets == nullptr || details == nullptr || set_text == nullptr || set_size == nullptr ||
       details_text == nullptr || details_size == nullptr) {
     return ZELVIK_BAD_CALL;
   }
   try {
-    if (zelvik_status st = give(write_set_text(*sets, report), set_text, ZELVIK_SET_TEXT_MAX, set_size);
-        st != ZELVIK_OK) {
-      return st;
-    }
-    return give(write_details_text(details->record, report, ZELVIK_QUEST_FILE), details_text,
-                ZELVIK_DETAILS_TEXT_MAX, details_size);
+    const std::string set_file = write_set_text(*sets, report);
+    const std::string details_file = write_details_text(details->record, report, ZELVIK_QUEST_FILE);
+    *set_size = set_file.size();
+    *details_size = details_file.size();
+    if (set_file.size() > set_capacity || details_file.size() > details_capacity) return ZELVIK_BAD_CALL;
+    give(set_file, set_text, set_capacity, set_size);
+    return give(details_file, details_text, details_capacity, details_size);
   } catch (const std::bad_alloc&) {
     return ZELVIK_OUT_OF_MEMORY;
   }
@@ -245,7 +213,8 @@ zelvik_status zelvik_write_texts(const zelvik_sets* sets, const zelvik_details* 
 
 zelvik_status zelvik_dump(zelvik_game game, const unsigned char* quest, size_t size,
                           const unsigned char* template_bytes, size_t template_size, char* set_text,
-                          size_t* set_size, char* details_text, size_t* details_size, const zelvik_report* report) {
+                          size_t set_capacity, size_t* set_size, char* details_text, size_t details_capacity,
+                          size_t* details_size, const zelvik_report* report) {
   if (set_text == nullptr || set_size == nullptr || details_text == nullptr || details_size == nullptr) {
     return ZELVIK_BAD_CALL;
   }
@@ -256,47 +225,11 @@ zelvik_status zelvik_dump(zelvik_game game, const unsigned char* quest, size_t s
         st != ZELVIK_OK) {
       return st;
     }
-    return zelvik_write_texts(&records->first, &records->second, set_text, set_size, details_text, details_size,
-                              report);
+    return zelvik_write_texts(&records->first, &records->second, set_text, set_capacity, set_size, details_text,
+                              details_capacity, details_size, report);
   } catch (const std::bad_alloc&) {
     return ZELVIK_OUT_OF_MEMORY;
   }
-}
-
-int zelvik_exit_status(zelvik_status status) {
-  const status_row* r = row_of(status);
-  return (r != nullptr ? r->exit_status : 1) & 0xff;
-}
-
-int zelvik_message_stream(zelvik_status status) {
-  const status_row* r = row_of(status);
-  return r != nullptr ? r->stream : 2;
-}
-
-size_t zelvik_format_message(zelvik_status status, zelvik_game game, const char* path, long long size,
-                             char* buffer, size_t capacity) {
-  const status_row* r = row_of(status);
-  const struct game* g = find_game(game);
-  std::string text;
-  try {
-    if (r != nullptr && r->message != nullptr) {
-      text = r->message;
-    } else if (g != nullptr) {
-      text = status == ZELVIK_NO_TEMPLATE ? g->template_message : g->output_message;
-    }
-    text = filled(text, "{game}", g != nullptr ? g->name : "");
-    text = filled(text, "{size}", std::to_string(size));
-    text = filled(text, "{needed}", std::to_string(g != nullptr ? quest_size(*g) : 0));
-    text = filled(text, "{path}", path != nullptr ? path : "");  // last: a path is shown as it is
-  } catch (const std::bad_alloc&) {
-    text.clear();
-  }
-  if (capacity > 0) {
-    const size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-  }
-  return text.size();
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // The core's C interface: builds and read-backs over bytes in memory, their
-// statuses in the order of the stages, and the messages of every status.
+// statuses in the order of the stages, and the one way every call gives
+// bytes into a caller's buffer.
 #include "zelvik.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,17 @@ struct built {
   diagnostic_log log;
 };
 
-// Builds onto `tpl` (padded to the quest's size, as the caller must).
-built build(zelvik_game g, std::string tpl, const test_input& sets, const test_input& details) {
+// The quest file built over `tpl`: the head the core builds, then the
+// template's bytes after it.
+built build(zelvik_game g, const std::string& tpl, const test_input& sets, const test_input& details) {
   built b;
-  if (tpl.size() < zelvik_quest_size(g)) tpl.resize(zelvik_quest_size(g), '\0');
+  std::string head(zelvik_quest_size(g), '#');
+  size_t size = 0;
   const zelvik_report report = b.log.report();
-  b.status = zelvik_build(g, reinterpret_cast<unsigned char*>(tpl.data()), tpl.size(), &sets.input, &details.input,
-                          &report);
-  b.bytes = tpl;
+  b.status = zelvik_build(g, reinterpret_cast<const unsigned char*>(tpl.data()), tpl.size(), &sets.input,
+                          &details.input, reinterpret_cast<unsigned char*>(head.data()), head.size(), &size, &report);
+  EXPECT_EQ(size, head.size());
+  b.bytes = head + (tpl.size() > size ? tpl.substr(size) : "");
   return b;
 }
 
@@ -38,8 +42,7 @@ TEST(ZelvikApi, QuestSizes) {
   EXPECT_EQ(zelvik_quest_size(ZELVIK_MHFU), 3101u);
   EXPECT_EQ(zelvik_quest_size(static_cast<zelvik_game>(7)), 0u);
   EXPECT_STREQ(zelvik_game_name(ZELVIK_MHFU), "MHFU");
-  EXPECT_STREQ(zelvik_game_banner(ZELVIK_MHP3RD), "---- MHP3rd Training Quest---- \n");
-  EXPECT_EQ(zelvik_game_banner(static_cast<zelvik_game>(7)), nullptr);
+  EXPECT_STREQ(zelvik_game_name(ZELVIK_MHP3RD), "MHP3rd");
 }
 
 // Each stage's failure, in the order of the stages: the first one met is
@@ -93,9 +96,6 @@ TEST(ZelvikApi, GamesByOptionLetter) {
     EXPECT_EQ(zelvik_game_for_option(zelvik_game_option(static_cast<zelvik_game>(g))), g);
   }
   EXPECT_EQ(zelvik_game_option(ZELVIK_NO_GAME), '\0');
-  EXPECT_STREQ(zelvik_game_template_path(ZELVIK_MHP3RD), "template/template.bin");
-  EXPECT_STREQ(zelvik_game_template_path(ZELVIK_MHFU), "template/template_mhfu.bin");
-  EXPECT_EQ(zelvik_game_template_path(ZELVIK_NO_GAME), nullptr);
   EXPECT_EQ(zelvik_game_name(ZELVIK_NO_GAME), nullptr);
 }
 
@@ -112,9 +112,12 @@ TEST(ZelvikApi, BuildFromTextsIsReadingThenBuildingFromRecords) {
     ASSERT_EQ(zelvik_read_sets(&sets_again.input, &records->first, nullptr), ZELVIK_OK);
     ASSERT_EQ(zelvik_read_details(&details_again.input, &records->second, nullptr), ZELVIK_OK);
     std::string quest = pattern_bytes(6000, 4);
-    ASSERT_EQ(zelvik_build_records(g, reinterpret_cast<unsigned char*>(quest.data()), quest.size(), &records->first,
-                                   &records->second),
+    size_t size = 0;
+    ASSERT_EQ(zelvik_build_records(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(),
+                                   &records->first, &records->second, reinterpret_cast<unsigned char*>(quest.data()),
+                                   quest.size(), &size),
               ZELVIK_OK);
+    EXPECT_EQ(size, zelvik_quest_size(g));
     EXPECT_EQ(quest, b.bytes);
   }
   const struct {
@@ -145,28 +148,177 @@ TEST(ZelvikApi, BuildFromTextsIsReadingThenBuildingFromRecords) {
 TEST(ZelvikApi, BadCallsAreRefused) {
   test_input empty("");
   unsigned char quest[4000] = {};
-  EXPECT_EQ(zelvik_build(ZELVIK_MHFU, quest, 3100, &empty.input, &empty.input, nullptr), ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_build(ZELVIK_MHFU, nullptr, 4000, &empty.input, &empty.input, nullptr), ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_build(static_cast<zelvik_game>(2), quest, 4000, &empty.input, &empty.input, nullptr),
+  const unsigned char* const tpl = quest;
+  size_t size = 0;
+  EXPECT_EQ(zelvik_build(ZELVIK_MHFU, tpl, 4000, &empty.input, &empty.input, quest, 3100, &size, nullptr),
             ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_build(ZELVIK_MHP3RD, quest, 4000, nullptr, &empty.input, nullptr), ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_build(ZELVIK_MHP3RD, quest, 2125, &empty.input, &empty.input, nullptr), ZELVIK_OK);
+  EXPECT_EQ(size, 3101u);  // what it needs, even when it is more than there is
+  EXPECT_EQ(zelvik_build(ZELVIK_MHFU, tpl, 4000, &empty.input, &empty.input, nullptr, 4000, &size, nullptr),
+            ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build(ZELVIK_MHFU, tpl, 4000, &empty.input, &empty.input, quest, 4000, nullptr, nullptr),
+            ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build(ZELVIK_MHFU, nullptr, 4000, &empty.input, &empty.input, quest, 4000, &size, nullptr),
+            ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build(static_cast<zelvik_game>(2), tpl, 4000, &empty.input, &empty.input, quest, 4000, &size,
+                         nullptr),
+            ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build(ZELVIK_MHP3RD, tpl, 4000, nullptr, &empty.input, quest, 4000, &size, nullptr),
+            ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build(ZELVIK_MHP3RD, tpl, 4000, &empty.input, nullptr, quest, 4000, &size, nullptr),
+            ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build(ZELVIK_MHP3RD, tpl, 4000, &empty.input, &empty.input, quest, 2125, &size, nullptr), ZELVIK_OK);
+  EXPECT_EQ(zelvik_build(ZELVIK_MHP3RD, nullptr, 0, &empty.input, &empty.input, quest, 2125, &size, nullptr), ZELVIK_OK);
   char set_text[ZELVIK_SET_TEXT_MAX], details_text[ZELVIK_DETAILS_TEXT_MAX];
   size_t set_size = 0, details_size = 0;
-  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, nullptr, 0, nullptr, &set_size, details_text, &details_size, nullptr),
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, nullptr, 0, nullptr, sizeof set_text, &set_size, details_text,
+                        sizeof details_text, &details_size, nullptr),
             ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, nullptr, 0, set_text, nullptr, details_text, &details_size, nullptr),
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, nullptr, 0, set_text, sizeof set_text, nullptr, details_text,
+                        sizeof details_text, &details_size, nullptr),
             ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, nullptr, 0, set_text, &set_size, nullptr, &details_size, nullptr),
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, nullptr, 0, set_text, sizeof set_text, &set_size, nullptr,
+                        sizeof details_text, &details_size, nullptr),
             ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, nullptr, 4000, nullptr, 0, set_text, &set_size, details_text, &details_size, nullptr),
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, quest, 4000, nullptr, 0, set_text, sizeof set_text, &set_size, details_text,
+                        sizeof details_text, nullptr, nullptr),
             ZELVIK_BAD_CALL);
-  zelvik_sets sets;
-  zelvik_details details;
+  EXPECT_EQ(zelvik_dump(ZELVIK_MHFU, nullptr, 4000, nullptr, 0, set_text, sizeof set_text, &set_size, details_text,
+                        sizeof details_text, &details_size, nullptr),
+            ZELVIK_BAD_CALL);
+  zelvik_sets sets{};
+  zelvik_details details{};
   EXPECT_EQ(zelvik_read_sets(nullptr, &sets, nullptr), ZELVIK_BAD_CALL);
   EXPECT_EQ(zelvik_read_details(&empty.input, nullptr, nullptr), ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_build_records(ZELVIK_MHFU, quest, 3100, &sets, &details), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build_records(ZELVIK_MHFU, tpl, 4000, &sets, &details, quest, 3100, &size), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build_records(ZELVIK_MHFU, tpl, 4000, nullptr, &details, quest, 4000, &size), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build_records(ZELVIK_MHFU, tpl, 4000, &sets, nullptr, quest, 4000, &size), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build_records(ZELVIK_MHFU, nullptr, 1, &sets, &details, quest, 4000, &size), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build_records(ZELVIK_MHFU, tpl, 4000, &sets, &details, nullptr, 4000, &size), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build_records(ZELVIK_MHFU, tpl, 4000, &sets, &details, quest, 4000, nullptr), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_build_records(ZELVIK_NO_GAME, tpl, 4000, &sets, &details, quest, 4000, &size), ZELVIK_BAD_CALL);
   EXPECT_EQ(zelvik_write_sets(&sets, set_text, sizeof set_text, nullptr, nullptr), ZELVIK_BAD_CALL);
+}
+
+// Every call that writes into a caller's buffer: the size the whole result
+// needs always comes back; a buffer too small is left as it was, one of
+// that size takes it all, and nothing past it is written.
+TEST(ZelvikApi, OneBufferConventionForEveryCall) {
+  for (zelvik_game g : {ZELVIK_MHP3RD, ZELVIK_MHFU}) {
+    SCOPED_TRACE(g);
+    test_input sets(kSets), details(kDetails);
+    const built b = build(g, pattern_bytes(6000, 5), sets, details);
+    ASSERT_EQ(b.status, ZELVIK_OK);
+    const auto* quest = reinterpret_cast<const unsigned char*>(b.bytes.data());
+    auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
+    ASSERT_EQ(zelvik_decode(g, quest, b.bytes.size(), &records->first, &records->second, nullptr), ZELVIK_OK);
+    const size_t head_size = zelvik_quest_size(g);
+
+    // The head of a build: the template's bytes are read, not written.
+    std::string head(head_size + 1, '#');
+    size_t size = 0;
+    EXPECT_EQ(zelvik_build_records(g, quest, b.bytes.size(), &records->first, &records->second,
+                                   reinterpret_cast<unsigned char*>(head.data()), head_size - 1, &size),
+              ZELVIK_BAD_CALL);
+    EXPECT_EQ(size, head_size);
+    EXPECT_EQ(head, std::string(head_size + 1, '#'));
+    ASSERT_EQ(zelvik_build_records(g, quest, b.bytes.size(), &records->first, &records->second,
+                                   reinterpret_cast<unsigned char*>(head.data()), head_size, &size),
+              ZELVIK_OK);
+    EXPECT_EQ(head, b.bytes.substr(0, head_size) + "#");
+
+    // The two texts: neither is written when one does not fit.
+    std::string set_text(ZELVIK_SET_TEXT_MAX, '#'), details_text(ZELVIK_DETAILS_TEXT_MAX, '#');
+    size_t set_size = 0, details_size = 0;
+    ASSERT_EQ(zelvik_write_texts(&records->first, &records->second, set_text.data(), set_text.size(), &set_size,
+                                 details_text.data(), details_text.size(), &details_size, nullptr),
+              ZELVIK_OK);
+    const std::string set_file = set_text.substr(0, set_size), details_file = details_text.substr(0, details_size);
+    ASSERT_GT(set_size, 0u);
+    ASSERT_GT(details_size, 0u);
+    for (const auto& [set_room, details_room] : {std::pair{set_file.size() - 1, details_file.size()},
+                                                 std::pair{set_file.size(), details_file.size() - 1}}) {
+      std::string s(set_file.size() + 1, '#'), d(details_file.size() + 1, '#');
+      size_t ss = 0, ds = 0;
+      EXPECT_EQ(zelvik_write_texts(&records->first, &records->second, s.data(), set_room, &ss, d.data(),
+                                   details_room, &ds, nullptr),
+                ZELVIK_BAD_CALL);
+      EXPECT_EQ(ss, set_file.size());
+      EXPECT_EQ(ds, details_file.size());
+      EXPECT_EQ(s, std::string(set_file.size() + 1, '#'));
+      EXPECT_EQ(d, std::string(details_file.size() + 1, '#'));
+      EXPECT_EQ(zelvik_dump(g, quest, b.bytes.size(), nullptr, 0, s.data(), set_room, &ss, d.data(), details_room,
+                            &ds, nullptr),
+                ZELVIK_BAD_CALL);
+      EXPECT_EQ(ss, set_file.size());
+      EXPECT_EQ(ds, details_file.size());
+      EXPECT_EQ(s, std::string(set_file.size() + 1, '#'));
+      EXPECT_EQ(d, std::string(details_file.size() + 1, '#'));
+    }
+    std::string s(set_file.size() + 1, '#'), d(details_file.size() + 1, '#');
+    size_t ss = 0, ds = 0;
+    ASSERT_EQ(zelvik_dump(g, quest, b.bytes.size(), nullptr, 0, s.data(), set_file.size(), &ss, d.data(),
+                          details_file.size(), &ds, nullptr),
+              ZELVIK_OK);
+    EXPECT_EQ(s, set_file + "#");
+    EXPECT_EQ(d, details_file + "#");
+    // One text alone, the same way.
+    std::string one(set_file.size() + 1, '#');
+    EXPECT_EQ(zelvik_write_sets(&records->first, one.data(), set_file.size() - 1, &ss, nullptr), ZELVIK_BAD_CALL);
+    EXPECT_EQ(ss, set_file.size());
+    EXPECT_EQ(one, std::string(set_file.size() + 1, '#'));
+  }
+}
+
+// The head is the template's first bytes with the build over them: a
+// template shorter than a head is padded with zero bytes, one longer is
+// read no further than the head, and the head may be the template's own
+// buffer.
+TEST(ZelvikApi, TheHeadIsBuiltOverTheTemplatesFirstBytes) {
+  for (zelvik_game g : {ZELVIK_MHP3RD, ZELVIK_MHFU}) {
+    SCOPED_TRACE(g);
+    const size_t head_size = zelvik_quest_size(g);
+    auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
+    test_input sets(kSets), details(kDetails);
+    ASSERT_EQ(zelvik_read_sets(&sets.input, &records->first, nullptr), ZELVIK_OK);
+    ASSERT_EQ(zelvik_read_details(&details.input, &records->second, nullptr), ZELVIK_OK);
+    auto head_over = [&](const std::string& tpl, size_t given) {
+      std::string head(head_size + 1, '#');
+      size_t size = 0;
+      EXPECT_EQ(zelvik_build_records(g, reinterpret_cast<const unsigned char*>(tpl.data()), given, &records->first,
+                                     &records->second, reinterpret_cast<unsigned char*>(head.data()), head_size,
+                                     &size),
+                ZELVIK_OK);
+      EXPECT_EQ(size, head_size);
+      EXPECT_EQ(head.back(), '#');
+      head.pop_back();
+      return head;
+    };
+    // The bytes the build writes are those that come out the same over a
+    // template of zero bytes and one of 0xff bytes.
+    const std::string zeros = head_over(std::string(head_size, '\0'), head_size);
+    const std::string ones = head_over(std::string(head_size, '\xff'), head_size);
+    const std::string whole = pattern_bytes(head_size + 50, 9);
+    for (size_t given : {size_t{0}, size_t{1}, head_size / 2, head_size - 1, head_size, whole.size()}) {
+      SCOPED_TRACE(given);
+      std::string want(head_size, '\0');
+      for (size_t at = 0; at < head_size; ++at) {
+        want[at] = zeros[at] == ones[at] ? zeros[at] : at < given ? whole[at] : '\0';
+      }
+      // Only the bytes given are read: past them the template could hold
+      // anything.
+      std::string tpl = whole.substr(0, given) + std::string(head_size, '\x55');
+      EXPECT_EQ(head_over(tpl, given), want);
+      std::string in_place = tpl;
+      size_t size = 0;
+      ASSERT_EQ(zelvik_build_records(g, reinterpret_cast<const unsigned char*>(in_place.data()), given,
+                                     &records->first, &records->second,
+                                     reinterpret_cast<unsigned char*>(in_place.data()), head_size, &size),
+                ZELVIK_OK);
+      EXPECT_EQ(in_place.substr(0, head_size), want);
+      EXPECT_EQ(in_place.substr(head_size), tpl.substr(head_size));
+    }
+    EXPECT_NE(zeros, ones);
+  }
 }
 
 // A build carries nothing over from the builds before it, failed or not.
@@ -190,8 +342,9 @@ TEST(ZelvikApi, RunningOutOfMemoryIsAStatus) {
   test_input sets("1\nnot a header\n"), details("");
   std::string quest(3101, '\0');
   const zelvik_report report{[](void*, const zelvik_diagnostic*) { throw std::bad_alloc(); }, nullptr, 0};
-  EXPECT_EQ(zelvik_build(ZELVIK_MHFU, reinterpret_cast<unsigned char*>(quest.data()), quest.size(), &sets.input,
-                         &details.input, &report),
+  size_t size = 0;
+  EXPECT_EQ(zelvik_build(ZELVIK_MHFU, nullptr, 0, &sets.input, &details.input,
+                         reinterpret_cast<unsigned char*>(quest.data()), quest.size(), &size, &report),
             ZELVIK_OUT_OF_MEMORY);
 }
 
@@ -208,7 +361,8 @@ TEST(ZelvikApi, DumpGivesTextsThatBuildTheSameBytes) {
     diagnostic_log log;
     const zelvik_report report = log.report();
     ASSERT_EQ(zelvik_dump(g, reinterpret_cast<const unsigned char*>(b.bytes.data()), b.bytes.size(), nullptr, 0,
-                          set_text, &set_size, details_text, &details_size, &report),
+                          set_text, sizeof set_text, &set_size, details_text, sizeof details_text, &details_size,
+                          &report),
               ZELVIK_OK);
     EXPECT_EQ(log.warnings, "");
     test_input sets_back(std::string(set_text, set_size)), details_back(std::string(details_text, details_size));
@@ -216,60 +370,10 @@ TEST(ZelvikApi, DumpGivesTextsThatBuildTheSameBytes) {
     EXPECT_EQ(again.status, ZELVIK_OK);
     EXPECT_EQ(again.bytes, b.bytes);
     EXPECT_EQ(zelvik_dump(g, reinterpret_cast<const unsigned char*>(b.bytes.data()), zelvik_quest_size(g) - 1,
-                          nullptr, 0, set_text, &set_size, details_text, &details_size, &report),
+                          nullptr, 0, set_text, sizeof set_text, &set_size, details_text, sizeof details_text,
+                          &details_size, &report),
               ZELVIK_QUEST_TOO_SHORT);
   }
-}
-
-std::string message(zelvik_status s, zelvik_game g, const char* path, long long size = 0) {
-  char buffer[256];
-  const size_t n = zelvik_format_message(s, g, path, size, buffer, sizeof buffer);
-  EXPECT_LT(n, sizeof buffer);
-  return std::string(buffer, n);
-}
-
-TEST(ZelvikApi, EveryStatusHasItsMessageStreamAndExitStatus) {
-  const struct {
-    zelvik_status status;
-    zelvik_game game;
-    const char* text;
-    int stream;
-    int exit_status;
-  } cases[] = {
-      {ZELVIK_OK, ZELVIK_MHP3RD, "Done\n", 1, 0},
-      {ZELVIK_MISSING_ARGUMENTS, ZELVIK_MHFU, "Argument(s) manquant(s)\n", 1, 255},
-      {ZELVIK_NO_TEMPLATE, ZELVIK_MHP3RD, "Fichier template/template.bin inexistant\n", 1, 250},
-      {ZELVIK_NO_TEMPLATE, ZELVIK_MHFU, "Fichier template/template_mhfu.bin inexistant\n", 1, 250},
-      {ZELVIK_CANNOT_CREATE, ZELVIK_MHP3RD, "Fichier quete inexistant\n", 1, 253},
-      {ZELVIK_CANNOT_CREATE, ZELVIK_MHFU, "Impossible de créer {game}.pat\n", 1, 253},
-      {ZELVIK_NO_SET_FILE, ZELVIK_MHFU, "Fichier set inexistant\n", 1, 252},
-      {ZELVIK_NO_DETAILS_FILE, ZELVIK_MHFU, "Fichier details quête inexistant\n", 1, 251},
-      {ZELVIK_TOO_MANY_SETS, ZELVIK_MHP3RD, "Impossible de mettre plus de 5 sets\n", 1, 1},
-      {ZELVIK_CANNOT_WRITE, ZELVIK_MHP3RD, "Impossible d'écrire {game}.pat\n", 1, 249},
-      {ZELVIK_OUT_OF_MEMORY, ZELVIK_MHP3RD, "zelvik: out of memory\n", 2, 249},
-      {ZELVIK_QUEST_TOO_SHORT, ZELVIK_MHFU,
-       "zelvik-dump: {game}.pat is too short for an MHFU quest file: 12 bytes, at least 3101 needed\n", 2, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    // A path holding a placeholder's name is shown as it is.
-    EXPECT_EQ(message(c.status, c.game, "{game}.pat", 12), c.text);
-    EXPECT_EQ(zelvik_message_stream(c.status), c.stream);
-    EXPECT_EQ(zelvik_exit_status(c.status), c.exit_status);
-  }
-  char small[8];
-  EXPECT_EQ(zelvik_format_message(ZELVIK_NO_SET_FILE, ZELVIK_MHFU, nullptr, 0, small, sizeof small), 23u);
-  EXPECT_STREQ(small, "Fichier");
-  // A buffer of exactly the message's length: all but its last byte, then
-  // the terminator, and nothing past the buffer.
-  char exact[24];
-  std::memset(exact, '#', sizeof exact);
-  EXPECT_EQ(zelvik_format_message(ZELVIK_NO_SET_FILE, ZELVIK_MHFU, nullptr, 0, exact, 23), 23u);
-  EXPECT_EQ(std::string(exact, 24), std::string("Fichier set inexistant") + '\0' + '#');
-  EXPECT_EQ(message(ZELVIK_CANNOT_CREATE, ZELVIK_MHFU, "{path}{needed}.pat"), "Impossible de créer {path}{needed}.pat\n");
-  // With no game, the places of the game are empty and it needs nothing.
-  EXPECT_EQ(message(ZELVIK_QUEST_TOO_SHORT, ZELVIK_NO_GAME, "q.pat", 5),
-            "zelvik-dump: q.pat is too short for an  quest file: 5 bytes, at least 0 needed\n");
 }
 
 }  // namespace

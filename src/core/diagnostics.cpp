@@ -9,6 +9,17 @@
 #include "format.h"
 #include "zelvik.h"
 
+// The printer's inside: the files' names, where its lines go, and how far
+// the current file's warnings have come.
+struct zelvik_printer {
+  std::string names[3];  // by zelvik_source
+  void (*print)(void* context, int stream, const char* text, size_t size);
+  void* context;
+  int current;  // the source of the diagnostics being printed, -1 before the first
+  int shown;
+  long long hidden;
+};
+
 namespace {
 
 void print(zelvik_printer* p, int stream, const std::string& text) {
@@ -16,8 +27,7 @@ void print(zelvik_printer* p, int stream, const std::string& text) {
 }
 
 const char* name_of(const zelvik_printer* p, int source) {
-  const char* name = source >= 0 && source < 3 ? p->names[source] : nullptr;
-  return name != nullptr ? name : "";
+  return source >= 0 && source < 3 ? p->names[source].c_str() : "";
 }
 
 // A line that finds no memory is not printed.
@@ -37,11 +47,28 @@ void finish_file(zelvik_printer* p) {
 
 extern "C" {
 
-void zelvik_printer_begin(zelvik_printer* p, void (*print_fn)(void*, int, const char*, size_t), void* context) {
-  *p = zelvik_printer{{nullptr, nullptr, nullptr}, print_fn, context, -1, 0, 0};
+zelvik_printer* zelvik_printer_create(const char* const names[3], void (*print_fn)(void*, int, const char*, size_t),
+                                      void* context) {
+  try {
+    auto* p = new zelvik_printer{{}, print_fn, context, -1, 0, 0};
+    try {
+      for (int source = 0; source < 3; ++source) {
+        if (names != nullptr && names[source] != nullptr) p->names[source] = names[source];
+      }
+    } catch (const std::bad_alloc&) {
+      delete p;
+      return nullptr;
+    }
+    return p;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
+void zelvik_printer_destroy(zelvik_printer* p) { delete p; }
+
 void zelvik_print_diagnostic(zelvik_printer* p, const zelvik_diagnostic* d) {
+  if (p == nullptr || d == nullptr) return;
   if (d->source != p->current) {
     finish_file(p);
     p->current = d->source;
@@ -65,6 +92,7 @@ void zelvik_print_diagnostic(zelvik_printer* p, const zelvik_diagnostic* d) {
 }
 
 zelvik_report zelvik_printer_report(zelvik_printer* p) {
+  if (p == nullptr) return {nullptr, nullptr, 0};
   return {[](void* printer, const zelvik_diagnostic* d) {
             zelvik_print_diagnostic(static_cast<zelvik_printer*>(printer), d);
           },
@@ -72,6 +100,7 @@ zelvik_report zelvik_printer_report(zelvik_printer* p) {
 }
 
 void zelvik_print_end(zelvik_printer* p) {
+  if (p == nullptr) return;
   finish_file(p);
   p->current = -1;
 }

@@ -22,7 +22,9 @@ struct records {
 
 std::string build(zelvik_game g, const records& r, const std::string& tpl) {
   std::string quest = tpl;
-  EXPECT_EQ(zelvik_build_records(g, reinterpret_cast<unsigned char*>(quest.data()), quest.size(), &r.sets, &r.details),
+  unsigned char* const bytes = reinterpret_cast<unsigned char*>(quest.data());
+  size_t head_size = 0;
+  EXPECT_EQ(zelvik_build_records(g, bytes, quest.size(), &r.sets, &r.details, bytes, quest.size(), &head_size),
             ZELVIK_OK);
   return quest;
 }

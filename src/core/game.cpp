@@ -6,12 +6,10 @@
 #include "records.h"
 
 const game kGames[2] = {
-    {ZELVIK_MHP3RD, '3', "MHP3rd", "---- MHP3rd Training Quest---- \n", "template/template.bin",
-     "Fichier template/template.bin inexistant\n", "Fichier quete inexistant\n",
+    {ZELVIK_MHP3RD, '3', "MHP3rd",
      {705, 208, 0, 13, 25, 37, 49, 61, 83},
      {182, 260, 292, 328, 580, 600, 168, {196, 212, 2028, 2124}, 224, 32}},
-    {ZELVIK_MHFU, 'U', "MHFU", "---- MHFU Training Quest ----\n", "template/template_mhfu.bin",
-     "Fichier template/template_mhfu.bin inexistant\n", "Impossible de créer {path}\n",
+    {ZELVIK_MHFU, 'U', "MHFU",
      {1619, 154, 0, 37, 49, 61, 13, 25, 71},
      {106, 476, 512, 544, 794, 816, 96, {116, 128, 3100, 2988}, 442, kWinSize}},
 };

@@ -1,9 +1,7 @@
 // The two games zelvik builds quests for, in one table: the option letter
-// that chooses each, its name and banner, where the command line finds its
-// template and what it says when that or the quest file fails, and where
-// its quest files keep the five set slots and the quest details. The
-// build, the read-back, the command line and the fuzz targets all take a
-// game from here.
+// that chooses each, its name, and where its quest files keep the five set
+// slots and the quest details. The build, the read-back, the command line
+// and the fuzz targets all take a game from here.
 #ifndef ZELVIK_GAME_H_
 #define ZELVIK_GAME_H_
 
@@ -35,12 +33,6 @@ struct game {
   zelvik_game id;
   char option;                   // the letter after "-"
   const char* name;              // as messages name the game
-  const char* banner;            // printed as a line before a build
-  const char* template_path;     // relative to the working directory
-  // The messages, line end included, when the template is missing and when
-  // the quest file cannot be made ({path} stands for its path).
-  const char* template_message;
-  const char* output_message;
   slot_layout slots;
   details_layout details;
 };

@@ -19,8 +19,10 @@ std::string built(zelvik_game g, std::string quest, const std::string& sets, con
   test_input set_in(sets), details_in(details);
   diagnostic_log ignored;
   const zelvik_report report = (log != nullptr ? log : &ignored)->report();
-  EXPECT_EQ(zelvik_build(g, reinterpret_cast<unsigned char*>(quest.data()), quest.size(), &set_in.input,
-                         &details_in.input, &report),
+  unsigned char* const bytes = reinterpret_cast<unsigned char*>(quest.data());
+  size_t head_size = 0;
+  EXPECT_EQ(zelvik_build(g, bytes, quest.size(), &set_in.input, &details_in.input, bytes, quest.size(), &head_size,
+                         &report),
             ZELVIK_OK);
   return quest;
 }
@@ -37,7 +39,7 @@ std::unique_ptr<dumped> dump(zelvik_game g, const std::string& quest) {
   size_t set_size = 0, details_size = 0;
   const zelvik_report report = d->log.report();
   d->status = zelvik_dump(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(), nullptr, 0, sets.data(),
-                          &set_size, details.data(), &details_size, &report);
+                          sets.size(), &set_size, details.data(), details.size(), &details_size, &report);
   d->sets = sets.substr(0, set_size);
   d->details = details.substr(0, details_size);
   return d;
@@ -57,8 +59,10 @@ TEST(QuestDecode, RecordsBuildTheBytesTheyWereReadFrom) {
                 ZELVIK_OK);
       for (int found : records->first.found) EXPECT_EQ(found, 1);
       std::string again = quest;
-      ASSERT_EQ(zelvik_build_records(g, reinterpret_cast<unsigned char*>(again.data()), again.size(), &records->first,
-                                     &records->second),
+      unsigned char* const bytes = reinterpret_cast<unsigned char*>(again.data());
+      size_t head_size = 0;
+      ASSERT_EQ(zelvik_build_records(g, bytes, again.size(), &records->first, &records->second, bytes, again.size(),
+                                     &head_size),
                 ZELVIK_OK);
       // The monster bytes are one field: only the first can come back.
       std::string want = quest;
@@ -217,8 +221,10 @@ TEST(QuestDump, TextsBuildTheQuestTheyWereReadFrom) {
         ASSERT_EQ(zelvik_decode(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(),
                                 &records->first, &records->second, nullptr),
                   ZELVIK_OK);
-        ASSERT_EQ(zelvik_build_records(g, reinterpret_cast<unsigned char*>(from_quest.data()), from_quest.size(),
-                                       &records->first, &records->second),
+        unsigned char* const bytes = reinterpret_cast<unsigned char*>(from_quest.data());
+        size_t head_size = 0;
+        ASSERT_EQ(zelvik_build_records(g, bytes, from_quest.size(), &records->first, &records->second, bytes,
+                                       from_quest.size(), &head_size),
                   ZELVIK_OK);
         EXPECT_EQ(differing_fields(g, from_quest, from_texts), c.lost) << (own ? "onto the quest" : "onto another");
         if (own && c.lost.empty() && !monster) {
@@ -273,8 +279,8 @@ TEST(QuestDump, ZeroPairsCoverTheTemplate) {
     char set_text[ZELVIK_SET_TEXT_MAX], details_text[ZELVIK_DETAILS_TEXT_MAX];
     size_t set_size = 0, details_size = 0;
     ASSERT_EQ(zelvik_dump(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(),
-                          reinterpret_cast<const unsigned char*>(tpl.data()), tpl.size(), set_text, &set_size,
-                          details_text, &details_size, nullptr),
+                          reinterpret_cast<const unsigned char*>(tpl.data()), tpl.size(), set_text,
+                          sizeof set_text, &set_size, details_text, sizeof details_text, &details_size, nullptr),
               ZELVIK_OK);
     std::string padded = tpl;
     padded.resize(zelvik_quest_size(g), '\0');
@@ -320,7 +326,8 @@ TEST(QuestDump, ShortQuestsAreRefused) {
     EXPECT_EQ(dump(g, std::string(zelvik_quest_size(g) - 1, 'q'))->status, ZELVIK_QUEST_TOO_SHORT);
     char set_text[ZELVIK_SET_TEXT_MAX], details_text[ZELVIK_DETAILS_TEXT_MAX];
     size_t set_size, details_size;
-    EXPECT_EQ(zelvik_dump(g, nullptr, 0, nullptr, 0, set_text, &set_size, details_text, &details_size, nullptr),
+    EXPECT_EQ(zelvik_dump(g, nullptr, 0, nullptr, 0, set_text, sizeof set_text, &set_size, details_text,
+                          sizeof details_text, &details_size, nullptr),
               ZELVIK_QUEST_TOO_SHORT);
     zelvik_sets sets;
     zelvik_details details;
