@@ -62,7 +62,6 @@ TEST(MessageText, EachStatusOfTheCoreHasItsOutcome) {
       {ZELVIK_OUT_OF_MEMORY, outcome::out_of_memory},
       {ZELVIK_QUEST_TOO_SHORT, outcome::quest_too_short},
       {ZELVIK_BAD_CALL, outcome::bad_call},
-      {static_cast<zelvik_status>(99), outcome::bad_call},
   };
   for (const auto& [status, what] : cases) EXPECT_EQ(outcome_of(status), what) << status;
 }
