@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import vm from 'node:vm';
-import { bundle, editorPage, givenItsBytes, importsOf, moduleOrder } from './bundle.mjs';
+import { bundle, editorPage, givenItsBytes, importsOf, moduleOrder, wrapModule } from './bundle.mjs';
 
 const imp = (...names) => names.map((n) => `import { x } from './${n}.js';`).join('\n') + '\nexport const y = 1;';
 
@@ -34,6 +34,15 @@ test('the page and the worker bundles hold their modules and run', () => {
   const scope = {};
   new Function('globalThis', bundle('worker', read))(scope);
   assert.equal(typeof scope.zelvikModules.core.wrapCore, 'function');
+});
+
+test('a line that is only a comment is left out of a module; code with a comment after it stays', () => {
+  const source = '// what it is\nexport const a = 1;  // one\n  // inside\nconst url = "http://x";\n';
+  const body = wrapModule('m', source);
+  assert.doesNotMatch(body, /what it is|inside/);
+  assert.match(body, /const a = 1;  \/\/ one/);
+  assert.match(body, /"http:\/\/x"/);
+  assert.equal(new Function('zelvikModules', `${body}; return zelvikModules.m.a;`)({}), 1);
 });
 
 // The core's module as emscripten makes it, in small: its WebAssembly at a

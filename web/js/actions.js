@@ -23,10 +23,12 @@ import { memoryFileStore } from './kept_files.js';
 import { warningCounts } from './warnings.js';
 import { createWork } from './work.js';
 
-export function createActions({ core, state, view, storage, download, files = memoryFileStore() }) {
+export function createActions({ core, state, view, storage, download, files = memoryFileStore(), saver = null }) {
   const w = createWork({ core, state, view, storage, files });
   w.storage = storage;
   w.download = download;
+  // Where the browser lets the page write a file the player picks.
+  w.saver = saver;
   const quest = questActions(w);
   const compare = compareActions(w, quest);
   const list = listActions(w, quest, compare);
@@ -81,6 +83,7 @@ export function createActions({ core, state, view, storage, download, files = me
     chooseText: serial(kept.chooseText),
     openQuest: serial(quest.openQuest),
     build: serial(quest.build),
+    buildSaveAs: serial(() => quest.build(true)),
     saveText: serial(kept.saveText),
     takeTexts: serial(kept.takeTexts),
     clear: serial(kept.clear),

@@ -127,8 +127,10 @@ export function questActions(w) {
     : `it has ${sizeText(file.bytes.length)}, a quest of ${w.gameName()} at least ${sizeText(state.info.games[state.game].questSize)}`);
 
   // What zelvik prints and makes for these texts: its banner, the lines of
-  // reading the set file and the details file, and its last message.
-  async function build() {
+  // reading the set file and the details file, and its last message. The
+  // quest is downloaded; with `saveAs`, written where the player picks
+  // (a file that holds bytes already is replaced only once they say so).
+  async function build(saveAs = false) {
     const game = state.game;
     const name = state.saveAs.trim() || DEFAULTS.saveAs;
     let out = state.info.games[game].banner;
@@ -163,20 +165,56 @@ export function questActions(w) {
       view.note('The quest was not built.', true);
       return null;
     }
-    download(r.quest, name);
+    if (!saveAs) {
+      download(r.quest, name);
+      builtNote(`Built ${name}`, r.quest.length);
+      return r.quest;
+    }
+    let picked;
+    try {
+      picked = await w.saver.pick(name);
+    } catch (error) {
+      view.note(`Built ${name}, but the browser did not open its save dialog (${error.message}): press Save as… again.`, true);
+      return null;
+    }
+    if (!picked) {
+      view.note(`Built ${name}, but not saved: no file was chosen.`, 'warn');
+      return null;
+    }
+    const write = async () => {
+      try {
+        await w.saver.write(picked, r.quest);
+      } catch (error) {
+        view.note(`${picked.name} was not written: ${error.message}. The file is as it was.`, true);
+        return;
+      }
+      builtNote(`Built and saved ${picked.name}`, r.quest.length);
+    };
+    if (picked.size > 0) {
+      view.note(`${picked.name} already holds ${sizeText(picked.size)}. Replace it with the quest built?`, 'warn', [
+        { label: `Replace ${picked.name}`, run: write },
+        { label: 'Keep it', run: () => view.note(`Kept ${picked.name} as it was: nothing was written.`) },
+      ]);
+      return r.quest;
+    }
+    await write();
+    return r.quest;
+  }
+
+  // What a build says: the file, its size, and the warnings it gave. The
+  // page's own warnings come after zelvik's: the template's, and the
+  // values the saved texts build otherwise.
+  function builtNote(what, size) {
     const { total, expected } = warningCounts(state);
-    // The page's own warnings come after zelvik's: the template's, and the
-    // values the saved texts build otherwise.
     const template = `${state.templateNote ? ` ${state.templateNote}` : ''}${differNote()}`;
     if (total === 0) {
-      view.note(`Built ${name}, ${sizeText(r.quest.length)}.`, 'ok');
+      view.note(`${what}, ${sizeText(size)}.`, 'ok');
     } else if (total === expected) {
-      view.note(`Built ${name}, ${sizeText(r.quest.length)}, with ${plural(total, 'expected warning')} (see Messages).`, 'ok');
+      view.note(`${what}, ${sizeText(size)}, with ${plural(total, 'expected warning')} (see Messages).`, 'ok');
     } else {
-      view.note(`Built ${name}, ${sizeText(r.quest.length)}, with ${plural(total, 'warning')}${expected ? ` (${expected} expected)` : ''}: ` +
+      view.note(`${what}, ${sizeText(size)}, with ${plural(total, 'warning')}${expected ? ` (${expected} expected)` : ''}: ` +
         `see Messages.${template}`, 'warn');
     }
-    return r.quest;
   }
   const download = (bytes, name) => w.download(bytes, name, 'application/octet-stream');
 

@@ -6,6 +6,7 @@ import { startCore } from './client.js';
 import { $, download, el, readFile, wireDrop } from './dom.js';
 import { sizeText } from './game_check.js';
 import { openFileStore } from './kept_files.js';
+import { fileSaver } from './save_file.js';
 import { createView, fail, isDrawing, note, showBar, showNames, typing, whileTyping } from './page_view.js';
 import { newState } from './state.js';
 import { TEXT_SHOWN_MAX, createTextViews } from './text_views.js';
@@ -46,7 +47,11 @@ export async function start() {
   }, (which, bytes) => actions.editText(which, bytes).catch(fail), () => warningCounts(state).slots);
   const view = createView(state, () => actions, texts);
   const files = openFileStore(globalThis.indexedDB || null);
-  actions = createActions({ core, state, view, storage: localStorage, download, files });
+  // Where the browser lets the page write a file the player picks, Build
+  // offers Save as… beside the download.
+  const saver = fileSaver(window);
+  actions = createActions({ core, state, view, storage: localStorage, download, files, saver });
+  $('build-save-as').hidden = !saver.supported;
 
   // A file chosen or dropped: read here, then handed to its action. The
   // form it replaces takes no edit while it is read, so none is lost.
@@ -136,13 +141,13 @@ export async function start() {
   $('save-names').addEventListener('click', () => flushNames().then(() => actions.saveNames()).catch(fail));
   $('game').addEventListener('change', () => actions.setGame(Number($('game').value)).catch(fail));
   $('save-as').addEventListener('input', () => whileTyping('save-as', () => actions.setSaveAs($('save-as').value)).then(() => showBar(state)).catch(fail));
-  const build = async () => {
-    const button = $('build');
+  const build = async (saveAs = false) => {
+    const button = $(saveAs ? 'build-save-as' : 'build');
     if (button.getAttribute('aria-busy') === 'true') return;
     button.setAttribute('aria-busy', 'true');
     texts.flush();
     try {
-      await actions.build();
+      await (saveAs ? actions.buildSaveAs() : actions.build());
     } catch (error) {
       $('transcript').textContent = '';
       note(`The build stopped: ${error.message}. The editor has started its core again; try once more.`, true);
@@ -150,7 +155,8 @@ export async function start() {
       button.removeAttribute('aria-busy');
     }
   };
-  $('build').addEventListener('click', build);
+  $('build').addEventListener('click', () => build());
+  $('build-save-as').addEventListener('click', () => build(true));
   document.addEventListener('keydown', (e) => {
     if (e.key === 'Enter' && (e.ctrlKey || e.metaKey) && !e.altKey && !e.shiftKey) {
       e.preventDefault();
