@@ -145,6 +145,42 @@ test('removing an item of an opened quest makes the quest no longer hold it; the
   await expect(one.getByRole('heading', { name: 'Items (20 of 20)' })).toBeVisible();
 });
 
+test('an opened quest folds the empty pairs at a set\'s end into one line that unfolds; what is built and saved keeps them all', async ({ page }) => {
+  await open(page);
+  const zeros = Array(17).fill('0,0\n').join('');
+  const sets = exampleSets.toString().replace('OBJETS:\n3\n1,10\n2,5\n34,2\n', `OBJETS:\n20\n1,10\n2,5\n34,2\n${zeros}`);
+  const made = native('-3', pattern(5000, 29), sets, exampleDetails).quest;
+  await choose(page, 'Quest file', 'q.pat', made);
+  const one = slot(page, 1);
+  await expect(one.getByRole('heading', { name: 'Items (20 of 20)' })).toBeVisible();
+  await expect(one.getByLabel('Item 3', { exact: true })).toHaveValue('34');
+  await expect(one.getByLabel('Item 4', { exact: true })).toHaveCount(0);
+  const unfold = one.getByRole('button', { name: '17 empty pairs kept', exact: true });
+  await expect(unfold).toHaveAttribute('aria-expanded', 'false');
+  await expect(unfold).toHaveAccessibleDescription('Items 4 to 20 are 0 × 0: the quest writes them over the template\'s items.');
+  // Folded, the quest and the set file are the same as unfolded.
+  expect(Buffer.compare((await build(page)).bytes, made)).toBe(0);
+  const saved = (await save(page, 'Save set file')).bytes.toString();
+  expect(blocks(saved)[0].items).toEqual(['1,10', '2,5', '34,2', ...Array(17).fill('0,0')]);
+  await unfold.click();
+  await expect(one.getByLabel('Item 4', { exact: true })).toBeFocused();
+  await expect(one.getByLabel('Quantity 20', { exact: true })).toHaveValue('0');
+  const fold = one.getByRole('button', { name: 'Fold the 17 empty pairs', exact: true });
+  await expect(fold).toHaveAttribute('aria-expanded', 'true');
+  await fold.click();
+  await expect(one.getByLabel('Item 4', { exact: true })).toHaveCount(0);
+  await expect(one.getByRole('button', { name: '17 empty pairs kept', exact: true })).toBeFocused();
+  // Add shows the next empty pair and takes no step; typed, it is used.
+  await one.getByRole('button', { name: 'Add an item', exact: true }).click();
+  await expect(one.getByLabel('Item 4', { exact: true })).toBeFocused();
+  await expect(one.getByRole('button', { name: '16 empty pairs kept', exact: true })).toBeVisible();
+  await page.keyboard.type('77');
+  await expect(one.getByLabel('Item 4', { exact: true })).toHaveValue('77');
+  await expect(one.getByRole('heading', { name: 'Items (20 of 20)' })).toBeVisible();
+  const text = blocks((await save(page, 'Save set file')).bytes.toString())[0].items;
+  expect(text).toEqual(['1,10', '2,5', '34,2', '77,0', ...Array(16).fill('0,0')]);
+});
+
 test('the page\'s own set text with only Set 2 used: the warning is said to be expected, and the saved set file builds the same natively', async ({ page }) => {
   await open(page);
   // A template that is a quest of the game: the page has no warning of it.

@@ -47,6 +47,7 @@ export function createActions({ core, state, view, storage, download, files = me
     const done = queue.then(async () => {
       const out = await run(...args);
       await compare.compareAgain();
+      await w.historyKept;
       return out;
     });
     queue = done.catch(() => {});

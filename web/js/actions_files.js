@@ -62,6 +62,7 @@ export function fileActions(w) {
     const r = await w.recordsFromText(which);
     if (r.ok) await w.refreshValues();
     w.keep();
+    if (which === 'sets') view.foldItems?.();
     w.showAll(which);
     view.note(`${LABELS[which]}: ${file.name}.`);
   }

@@ -3,13 +3,11 @@
 // a stretch of typing ends when its field is left; the history is kept
 // between visits.
 
-import { HISTORY_KEY } from './work.js';
-
 export function historyActions(w) {
   const { state, view, history } = w;
 
   async function restoreHistory() {
-    history.restore(await w.files.getData?.(HISTORY_KEY) ?? null);
+    history.restore(await w.loadHistory());
     w.showHistory();
   }
 

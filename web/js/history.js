@@ -36,9 +36,13 @@ export function isWork(w) {
     (w.template === null || (object(w.template) && typeof w.template.name === 'string' && w.template.bytes instanceof Uint8Array));
 }
 
+// Each step's own id, for keeping it apart from the others.
+let made = 0;
+const newId = () => `${Date.now().toString(36)}-${(made++).toString(36)}-${Math.random().toString(36).slice(2, 8)}`;
+
 export function createHistory(most = HISTORY_KEPT) {
-  let back = []; // {what, work (before), group}, the newest last
-  let again = []; // {what, work (after)}, the next to redo last
+  let back = []; // {id, what, work (before)}, the newest last
+  let again = []; // {id, what, work (after)}, the next to redo last
   let group = null; // the stretch of typing the newest step is, if any
 
   return {
@@ -50,7 +54,7 @@ export function createHistory(most = HISTORY_KEPT) {
         back[back.length - 1].what = what;
         return;
       }
-      back.push({ what, work: copyWork(work) });
+      back.push({ id: newId(), what, work: copyWork(work) });
       if (back.length > most) back.shift();
       group = stepGroup;
     },
@@ -63,14 +67,14 @@ export function createHistory(most = HISTORY_KEPT) {
     undo(now) {
       const step = back.pop();
       if (!step) return null;
-      again.push({ what: step.what, work: copyWork(now) });
+      again.push({ id: newId(), what: step.what, work: copyWork(now) });
       group = null;
       return step;
     },
     redo(now) {
       const step = again.pop();
       if (!step) return null;
-      back.push({ what: step.what, work: copyWork(now) });
+      back.push({ id: newId(), what: step.what, work: copyWork(now) });
       group = null;
       return step;
     },
@@ -85,12 +89,13 @@ export function createHistory(most = HISTORY_KEPT) {
       return back.length;
     },
     // The history as data to keep, and taken back from kept data.
-    kept: () => ({ back: back.map(({ what, work }) => ({ what, work })), again: again.map(({ what, work }) => ({ what, work })) }),
+    kept: () => ({ back: back.map(({ id, what, work }) => ({ id, what, work })), again: again.map(({ id, what, work }) => ({ id, what, work })) }),
     restore(kept) {
       if (kept === null || typeof kept !== 'object' || !Array.isArray(kept.back) || !Array.isArray(kept.again)) return false;
       // Steps kept by an earlier page may hold records under old keys.
-      back = kept.back.filter(isStep).slice(-most).map(({ what, work }) => ({ what, work: renamedWork(work) }));
-      again = kept.again.filter(isStep).slice(-most).map(({ what, work }) => ({ what, work: renamedWork(work) }));
+      const step = ({ id, what, work }) => ({ id: typeof id === 'string' ? id : newId(), what, work: renamedWork(work) });
+      back = kept.back.filter(isStep).slice(-most).map(step);
+      again = kept.again.filter(isStep).slice(-most).map(step);
       group = null;
       return true;
     },

@@ -10,7 +10,7 @@ import { renderDetails } from './details_form.js';
 import { showDifferences } from './differences_view.js';
 import { showQuestList } from './quest_list_view.js';
 import { sizeText } from './game_check.js';
-import { renderSets } from './sets_form.js';
+import { foldItems, renderSets } from './sets_form.js';
 import { TEXT_KEPT_MAX } from './storage.js';
 import { expectedNote, warningCounts } from './warnings.js';
 
@@ -164,6 +164,8 @@ export function createView(state, actions, texts) {
       $('expected').textContent = text ? expectedNote(warningCounts(state)) : '';
     },
     note,
+    // The empty item pairs folded again (a quest or a set file taken in).
+    foldItems,
     // The names' text view follows the forms, a frame later.
     // `force`: a step taken back or done again writes it even where the
     // player is in it.

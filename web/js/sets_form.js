@@ -7,6 +7,7 @@
 // marked, with a way to write zeros over them.
 
 import { $, el, fieldElement, focusIfStill, wired } from './dom.js';
+import { createFolds, usedEnd } from './item_folds.js';
 import { keepsTemplateItems, pairsKept } from './items.js';
 import { kindOf } from './names.js';
 import { attachNames, wireEdits } from './names_ui.js';
@@ -99,6 +100,38 @@ function keptPairs(state, field, slot, items) {
   ];
 }
 
+// Where empty pairs end the set: "N empty pairs kept", which unfolds
+// them; unfolded, a button that folds them again.
+function foldLine(state, actions, field, slot, items, shown, fail) {
+  const empty = items.length - usedEnd(items);
+  const folded = items.length - shown;
+  const count = (n) => (n === 1 ? '1 empty pair' : `${n} empty pairs`);
+  const toggle = (open, label, focusTo) => el('button', {
+    type: 'button',
+    class: 'link fold',
+    id: `fold-${slot}`,
+    'aria-expanded': String(open),
+    'aria-describedby': `fold-${slot}-note`,
+    onclick: () => {
+      if (open) folds.fold(slot);
+      else folds.showAll(slot);
+      redraw(state, actions, fail);
+      focusIfStill(`fold-${slot}`, focusTo);
+      if (document.activeElement?.id === focusTo) document.activeElement.select?.();
+    },
+  }, label);
+  if (folded > 0) {
+    return [el('p', { class: 'fold-line' }, toggle(false, `${count(folded)} kept`, valueId(slot, field.key, 2 * shown)),
+      el('span', { id: `fold-${slot}-note`, class: 'info' }, ` Items ${shown + 1} to ${items.length} are 0 × 0: the quest writes them over the template's items.`))];
+  }
+  if (folds.isOpen(slot) && empty > 0) {
+    const first = items.length - empty;
+    return [el('p', { class: 'fold-line' }, toggle(true, `Fold the ${count(empty)}`, `fold-${slot}`),
+      el('span', { id: `fold-${slot}-note`, class: 'info' }, ` Items ${first + 1} to ${items.length} are 0 × 0.`))];
+  }
+  return [];
+}
+
 // The pairs written, a compact grid of rows: number, item, quantity,
 // Remove; their notes under them.
 function renderItems(state, actions, field, slot, values, fail) {
@@ -106,9 +139,10 @@ function renderItems(state, actions, field, slot, values, fail) {
   const items = state.records.sets.slots[slot][field.key];
   const box = el('div', { class: 'items' });
   box.append(el('h3', {}, `${field.name} (${values.length} of ${info.maxItems})`));
-  if (values.length > 0) {
+  const shown = folds.shown(slot, items);
+  if (shown > 0) {
     const list = el('ol', { class: 'pairs' });
-    values.forEach(([idValue, qtyValue], pair) => {
+    values.slice(0, shown).forEach(([idValue, qtyValue], pair) => {
       const item = valueField(state, actions, field, slot, 2 * pair, 'Item', pair + 1, idValue, fail);
       const qty = valueField(state, actions, field, slot, 2 * pair + 1, 'Quantity', pair + 1, qtyValue, fail);
       item.label.classList.add('visually-hidden');
@@ -147,11 +181,25 @@ function renderItems(state, actions, field, slot, values, fail) {
     });
     box.append(list, el('p', { class: 'key-hint' }, 'Ctrl+Delete in an item\'s fields removes the item.'));
   }
+  box.append(...foldLine(state, actions, field, slot, items, shown, fail));
+  // Add shows the next empty pair where some are folded, else adds one.
   const buttons = el('div', { class: 'actions' }, el('button', {
     type: 'button',
     id: addId(slot),
-    disabled: values.length >= info.maxItems,
-    onclick: () => actions.addItem(slot).then(() => focusIfStill(addId(slot), valueId(slot, field.key, 2 * values.length)), fail),
+    disabled: shown >= info.maxItems,
+    onclick: () => {
+      const next = valueId(slot, field.key, 2 * shown);
+      if (shown < values.length) {
+        folds.showMore(slot, items);
+        redraw(state, actions, fail);
+        focusIfStill(addId(slot), next);
+        // Its 0 selected: what is typed replaces it.
+        if (document.activeElement?.id === next) document.activeElement.select();
+        return;
+      }
+      folds.showMore(slot, items);
+      actions.addItem(slot).then(() => focusIfStill(addId(slot), next), fail);
+    },
   }, 'Add an item'));
   const template = state.templateRecords ? state.templateRecords.sets.slots[slot][field.key] : null;
   if (!state.template || keepsTemplateItems(items, template)) {
@@ -232,6 +280,13 @@ function renderSlot(state, actions, slot, fail) {
     found ? '' : templateSummary(state, actions, slot, fail),
     body);
 }
+
+// The empty pairs folded, slot by slot, for as long as the page is open.
+const folds = createFolds();
+// Every slot's empty pairs folded again: a quest or a set file taken in.
+export const foldItems = () => folds.fold();
+
+const redraw = (state, actions, fail) => renderSets($('slots'), state, actions, fail);
 
 export function renderSets(container, state, actions, fail) {
   container.replaceChildren(...Array.from({ length: state.info.slots }, (_, slot) => renderSlot(state, actions, slot, fail)));

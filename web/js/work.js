@@ -11,14 +11,15 @@
 
 import { fits, gameFor, templateWarning } from './game_check.js';
 import { createHistory } from './history.js';
+import { createHistoryStore } from './history_store.js';
 import { memoryFileStore } from './kept_files.js';
 import { namesOf, saveState } from './state.js';
 
 export const TEMPLATE_KEY = 'template';
-export const HISTORY_KEY = 'history';
 
 export function createWork({ core, state, view, storage, files = memoryFileStore() }) {
   const history = createHistory();
+  const historyStore = createHistoryStore(files);
   // Values typed whose edit has not yet been taken, by their place.
   const inFlight = new Map();
   // What the player typed into each value, by its place, until the forms'
@@ -67,7 +68,14 @@ export function createWork({ core, state, view, storage, files = memoryFileStore
     view.undo?.(history.next(), history.nextAgain());
     view.history?.(history.names());
   };
-  w.keepHistory = () => files.putData?.(HISTORY_KEY, history.kept());
+  // A step at a time: what earlier saves kept is not written again. The
+  // actions wait for it (`historyKept`) before the next one runs.
+  w.historyKept = Promise.resolve(true);
+  w.keepHistory = () => {
+    w.historyKept = historyStore.save(history.kept());
+    return w.historyKept;
+  };
+  w.loadHistory = () => historyStore.load();
 
   // A change the player makes, named: the work before it is kept as a
   // step. `group` joins the changes of one stretch of typing.
@@ -164,6 +172,7 @@ export function createWork({ core, state, view, storage, files = memoryFileStore
   // looked at again under the game; the forms' values.
   w.takeQuestRecords = async (r) => {
     state.records = { sets: structuredClone(r.records.sets), details: r.records.details };
+    view.foldItems?.();
     for (const which of ['sets', 'details']) {
       const t = state.texts[which];
       t.bytes = r[which];
