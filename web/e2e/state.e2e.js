@@ -83,3 +83,86 @@ test('a field that names load into keeps its element, its focus, its caret and w
   await page.keyboard.type('3');
   await expect(weapon).toHaveAccessibleDescription(/= Sword/);
 });
+
+// The page opened again with its kept work restored slowly: IndexedDB's
+// answers come `ms` later, so that the player types first (a script
+// given to the page: its argument passed along, no closure).
+const slowKeptWork = (ms) => {
+  const open = IDBFactory.prototype.open;
+  IDBFactory.prototype.open = function slowOpen(...args) {
+    const r = open.apply(this, args);
+    let handler = null;
+    r.addEventListener('success', (e) => setTimeout(() => handler?.call(r, e), ms));
+    Object.defineProperty(r, 'onsuccess', { get: () => handler, set: (f) => { handler = f; } });
+    return r;
+  };
+};
+
+test('what the kept work had where the player typed before it was restored is offered beside the field, and taken as a step', async ({ browser }) => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  try {
+    await page.goto(url());
+    await expect(page.locator('body[data-ready=true]')).toHaveCount(1, { timeout: 30000 });
+    await page.getByLabel('Stars', { exact: true }).fill('3');
+    await page.getByLabel('Title', { exact: true }).fill('Kept');
+    await page.getByLabel('Save the quest as').fill('kept.pat');
+    await expect(page.getByLabel('Details as text')).toHaveValue(/TITLE:\nKept\n/);
+    const kept = await page.getByLabel('Details as text').inputValue();
+    await page.addInitScript(slowKeptWork, 2000);
+    await page.goto(url());
+    // Typed while the kept work is still being restored.
+    const mine = kept.replace('TITLE:\nKept\n', 'TITLE:\nMine\n').replace(/ETOILES:\n3\n/, 'ETOILES:\n5\n');
+    await page.getByLabel('Details as text').fill(mine);
+    await page.getByLabel('Save the quest as').fill('mine.pat');
+    expect(await page.locator('body[data-ready=true]').count()).toBe(0);
+    await expect(page.locator('body[data-ready=true]')).toHaveCount(1, { timeout: 30000 });
+    // The player's values stay; the kept ones are offered beside them.
+    await expect(page.getByLabel('Title', { exact: true })).toHaveValue('Mine');
+    await expect(page.getByLabel('Stars', { exact: true })).toHaveValue('5');
+    await expect(page.getByLabel('Save the quest as')).toHaveValue('mine.pat');
+    const useText = page.getByRole('button', { name: 'Use the kept details text', exact: true });
+    await expect(useText).toBeVisible();
+    await expect(page.getByLabel('Details as text')).toHaveAccessibleDescription(/Your last visit kept another details text \(\d+ lines, \d+ bytes\)\./);
+    const useName = page.getByRole('button', { name: 'Use kept.pat', exact: true });
+    await expect(page.getByLabel('Save the quest as')).toHaveAccessibleDescription('Your last visit had kept.pat.');
+    // Taken: the forms follow, each a step of its own that Undo takes back.
+    await useText.click();
+    await expect(page.getByLabel('Title', { exact: true })).toHaveValue('Kept');
+    await expect(page.getByLabel('Stars', { exact: true })).toHaveValue('3');
+    await expect(page.getByLabel('Details as text')).toHaveValue(kept);
+    await expect(useText).toHaveCount(0);
+    await useName.click();
+    await expect(page.getByLabel('Save the quest as')).toHaveValue('kept.pat');
+    await expect(page.locator('#bar-summary')).toContainText('kept.pat, no template yet');
+    await page.getByRole('button', { name: 'Undo' }).click();
+    await expect(page.getByLabel('Save the quest as')).toHaveValue('mine.pat');
+    await page.getByRole('button', { name: 'Undo' }).click();
+    await expect(page.getByLabel('Title', { exact: true })).toHaveValue('Mine');
+  } finally {
+    await context.close();
+  }
+});
+
+test('names typed while a names file is read stay, and the file is offered beside them', async ({ page }) => {
+  // The file's bytes come a moment late, as a large file's would.
+  await page.addInitScript(() => {
+    const read = Blob.prototype.arrayBuffer;
+    Blob.prototype.arrayBuffer = function slowRead() {
+      return new Promise((resolve) => setTimeout(resolve, this.name?.startsWith('slow') ? 1500 : 0)).then(() => read.call(this));
+    };
+  });
+  await page.goto(url());
+  await expect(page.locator('body[data-ready=true]')).toHaveCount(1, { timeout: 30000 });
+  await page.getByLabel('Names file', { exact: true }).setInputFiles({ name: 'slow.csv', mimeType: 'text/csv', buffer: Buffer.from('kind,number,name\nitem,1,Herb\n') });
+  const typed = 'kind,number,name\nitem,2,Mine\n';
+  await page.getByLabel('Names as text').fill(typed);
+  const use = page.getByRole('button', { name: 'Use slow.csv', exact: true });
+  await expect(use).toBeVisible();
+  await expect(page.getByLabel('Names as text')).toHaveValue(typed);
+  await expect(page.locator('#namesfile-info')).toHaveText('names.csv: 1 name.');
+  await use.click();
+  await expect(page.getByLabel('Names as text')).toHaveValue('kind,number,name\nitem,1,Herb\n');
+  await expect(page.locator('#namesfile-info')).toHaveText('slow.csv: 1 name.');
+  await expect(page.getByRole('button', { name: 'Undo' })).toHaveAccessibleDescription('Takes back Names file slow.csv.');
+});

@@ -113,6 +113,9 @@ export function createActions({ core, state, view, storage, download, files = me
       const entry = w.typed.get(`${key}/${slot}/${position}`);
       return entry ? { ...(entry.value || shown), text: entry.typed } : shown;
     },
+    // What the kept work held as the page opened (game, saveAs, names,
+    // sets, details: the parts it held).
+    restored: () => w.restored || {},
     undoNext: () => history.next(),
     history: () => history.names(),
     warnings: () => warningCounts(state),

@@ -4,7 +4,7 @@
 
 import { valueLabel } from './actions_values.js';
 import { differenceValue } from './notes.js';
-import { forgetState, loadState, namesOf } from './state.js';
+import { DEFAULTS, forgetState, loadState, namesOf } from './state.js';
 import { loadPending, savePending } from './storage.js';
 import { TEMPLATE_KEY } from './work.js';
 
@@ -15,11 +15,12 @@ export function fileActions(w) {
   const { state, view, files } = w;
 
   async function init() {
-    loadState(w.storage, state);
+    const loaded = loadState(w.storage, state);
     const kept = await files.get(TEMPLATE_KEY);
     if (kept && kept.name === state.templateName && kept.bytes.length === state.templateSize) {
       state.template = { name: kept.name, bytes: kept.bytes, quest: Boolean(kept.quest) };
     }
+    const keptTexts = { sets: state.texts.sets.bytes !== null, details: state.texts.details.bytes !== null };
     await w.fillBlankTexts();
     // What was typed as the page was left, taken now.
     const pending = loadPending(w.storage);
@@ -38,6 +39,17 @@ export function fileActions(w) {
     await w.refreshValues();
     await w.restoreHistory();
     w.showAll();
+    // What the kept work held, for the fields the player changed before
+    // it was restored: offered beside them.
+    w.restored = {};
+    if (loaded) {
+      const r = w.restored;
+      if (state.game !== DEFAULTS.game) r.game = state.game;
+      if (state.saveAs !== DEFAULTS.saveAs) r.saveAs = state.saveAs;
+      if (state.names.text !== '') r.names = state.names.text;
+      if (keptTexts.sets || pending.length) r.sets = state.texts.sets.bytes;
+      if (keptTexts.details) r.details = state.texts.details.bytes;
+    }
   }
 
   // The player's own text, read; the forms follow what it gives.

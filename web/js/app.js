@@ -2,10 +2,12 @@
 // and the view, and the page's controls wired to the actions.
 
 import { createActions } from './actions.js';
+import { encodeUtf8 } from './bytes.js';
 import { startCore } from './client.js';
 import { $, download, el, readFile, wireDrop } from './dom.js';
 import { sizeText } from './game_check.js';
 import { openFileStore } from './kept_files.js';
+import { lateOffers, offerBeside, offerWords } from './late_offers.js';
 import { fileSaver } from './save_file.js';
 import { createView, fail, isDrawing, note, showBar, showNames, typing, whileTyping } from './page_view.js';
 import { newState } from './state.js';
@@ -27,8 +29,19 @@ function refuseStrayDrops() {
   });
 }
 
+// The page's own fields by the part of the work they hold.
+const PART_FIELDS = { game: 'game', saveAs: 'save-as', names: 'names-text', sets: 'sets-text', details: 'details-text' };
+
 export async function start() {
   refuseStrayDrops();
+  // The fields the player changes before the kept work is restored, with
+  // what they made of them.
+  const early = new Map();
+  const markEarly = (e) => {
+    for (const [part, id] of Object.entries(PART_FIELDS)) if (e.target && e.target.id === id) early.set(part, e.target.value);
+  };
+  document.addEventListener('input', markEarly, true);
+  document.addEventListener('change', markEarly, true);
   const core = startCore($('zelvik-core-worker').textContent);
   let info;
   try {
@@ -46,6 +59,9 @@ export async function start() {
     details: { area: $('details-text'), note: $('details-text-note'), list: $('details-warnings') },
   }, (which, bytes) => actions.editText(which, bytes).catch(fail), () => warningCounts(state).slots);
   const view = createView(state, () => actions, texts);
+  // What was typed into the texts before they listened is taken as typed
+  // now: read once the player pauses, after the kept work.
+  for (const part of ['sets', 'details', 'names']) if (early.has(part)) queueMicrotask(() => $(PART_FIELDS[part]).dispatchEvent(new Event('input')));
   const files = openFileStore(globalThis.indexedDB || null);
   // Where the browser lets the page write a file the player picks, Build
   // offers Save as… beside the download.
@@ -80,7 +96,21 @@ export async function start() {
   wireDrop($('quest-drop'), $('quest'), onFile((f) => actions.openQuest(f), allForms));
   wireDrop($('sets-drop'), $('setfile'), onFile((f) => actions.chooseText('sets', f), ['slots', 'sets-text'], TEXT_SHOWN_MAX));
   wireDrop($('details-drop'), $('detailsfile'), onFile((f) => actions.chooseText('details', f), ['details', 'details-text'], TEXT_SHOWN_MAX));
-  wireDrop($('names-drop'), $('namesfile'), onFile((f) => actions.chooseNames(f)));
+  // A names file: where names were typed while it was read, the typed
+  // names stay and the file is offered beside them.
+  let namesTyped = 0;
+  let namesTypedAtRead = 0;
+  $('names-text').addEventListener('input', () => { namesTyped++; });
+  const readNames = onFile(async (f) => {
+    if (namesTyped === namesTypedAtRead) return actions.chooseNames(f);
+    await flushNames();
+    return offerBeside($('names-text'), `${f.name} was read after you typed names here; the names you typed stay.`, `Use ${f.name}`,
+      () => actions.endTyping().then(() => actions.chooseNames(f)).then(() => showNames(state, true)).catch(fail));
+  });
+  wireDrop($('names-drop'), $('namesfile'), (file) => {
+    namesTypedAtRead = namesTyped;
+    return readNames(file);
+  });
   wireDrop($('compare-drop'), $('comparefile'), onFile(async (f) => {
     $('comparefile-info').textContent = `${f.name}, ${sizeText(f.bytes.length)}.`;
     await actions.compareWith(f);
@@ -201,29 +231,52 @@ export async function start() {
   // Leaving the page keeps what was typed a moment before.
   window.addEventListener('pagehide', () => actions.keepNow(texts.typed(), namesTimer !== undefined ? $('names-text').value : undefined));
   // A name typed before the page could take it (the core starting, the
-  // kept work restored) is the player's: it wins over the kept one, which
-  // is offered.
+  // kept work restored) is the player's: it wins over the kept one.
   const saveAs = $('save-as');
-  const early = typing.has('save-as') || saveAs.value !== saveAs.defaultValue;
   const ready = actions.init();
-  if (early) {
+  if (typing.has('save-as') || saveAs.value !== saveAs.defaultValue) {
     whileTyping('save-as', async () => {
       await ready;
-      const kept = state.saveAs;
       await actions.setSaveAs(saveAs.value);
       showBar(state);
-      if (kept !== saveAs.value && kept !== saveAs.defaultValue) {
-        note(`Save the quest as: ${saveAs.value}, as you typed it; your last visit had ${kept}.`, false,
-          [{ label: `Use ${kept}`, run: () => actions.setSaveAs(kept).then(() => { saveAs.value = kept; showBar(state); }, fail) }]);
-      }
     }).catch(() => {});
   }
   try {
     await ready;
     showNames(state);
     view.questList();
+    document.removeEventListener('input', markEarly, true);
+    document.removeEventListener('change', markEarly, true);
+    offerKept(state, actions, early);
     document.body.dataset.ready = 'true';
   } catch (error) {
     note(`The editor's core did not start: ${error.message}.`, true);
+  }
+}
+
+// What the kept work held where the player changed a field before it was
+// restored: the player's value stays, the kept one is offered beside it.
+function offerKept(state, actions, early) {
+  // As the player made them: a text may show the kept one for a moment
+  // before the player's is read.
+  const made = (part) => early.get(part);
+  const now = {
+    game: Number(made('game')),
+    saveAs: made('saveAs'),
+    names: made('names'),
+    sets: early.has('sets') ? encodeUtf8(made('sets')) : null,
+    details: early.has('details') ? encodeUtf8(made('details')) : null,
+  };
+  const use = {
+    game: (g) => actions.setGame(g).then(() => { $('game').value = String(g); }),
+    saveAs: (name) => actions.setSaveAs(name).then(() => { $('save-as').value = name; showBar(state); }),
+    names: (text) => actions.editNames(text).then(() => showNames(state, true)),
+    sets: (bytes) => actions.editText('sets', bytes),
+    details: (bytes) => actions.editText('details', bytes),
+  };
+  for (const { part, kept } of lateOffers(actions.restored(), now, early)) {
+    const { said, label } = offerWords(part, kept, (g) => state.info.games[g].name);
+    // A step of its own, not a part of the typing before it.
+    offerBeside($(PART_FIELDS[part]), said, label, () => actions.endTyping().then(() => use[part](kept)).then(() => actions.endTyping()).catch(fail));
   }
 }
