@@ -18,6 +18,7 @@ import { listActions } from './actions_list.js';
 import { nameActions } from './actions_names.js';
 import { questActions } from './actions_quest.js';
 import { setActions } from './actions_sets.js';
+import { templateActions } from './actions_template.js';
 import { valueActions } from './actions_values.js';
 import { memoryFileStore } from './kept_files.js';
 import { warningCounts } from './warnings.js';
@@ -33,6 +34,7 @@ export function createActions({ core, state, view, storage, download, files = me
   const compare = compareActions(w, quest);
   const list = listActions(w, quest, compare);
   const sets = setActions(w);
+  const template = templateActions(w);
   const values = valueActions(w);
   const names = nameActions(w);
   const kept = fileActions(w);
@@ -79,6 +81,13 @@ export function createActions({ core, state, view, storage, download, files = me
     removeItem: serial(sets.removeItem),
     zeroItems: serial(sets.zeroItems),
     zeroSlot: serial(sets.zeroSlot),
+    copyTo: serial(sets.copyTo),
+    moveTo: serial(sets.moveTo),
+    swapWith: serial(sets.swapWith),
+    copyItemsFrom: serial(sets.copyItemsFrom),
+    clearSet: serial(sets.clearSet),
+    resetSet: serial(sets.resetSet),
+    resetField: serial(template.resetField),
     editText: serial(kept.editText),
     chooseTemplate: serial(quest.chooseTemplate),
     chooseText: serial(kept.chooseText),

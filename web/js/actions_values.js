@@ -20,6 +20,7 @@ export function valueActions(w) {
     const { key, slot, position, typed } = edit;
     w.step(`${valueLabel(state.info.fields, key, slot, position)} typed as "${typed}"`, `value ${key}/${slot}/${position}`);
     const { which, value } = await w.applyEdit(edit, entry);
+    await w.refreshMarks?.();
     w.keep();
     view.texts(which);
     return value;

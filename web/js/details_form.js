@@ -7,6 +7,7 @@ import { $, el, fieldElement, focusIfStill } from './dom.js';
 import { kindOf } from './names.js';
 import { attachNames, wireEdits } from './names_ui.js';
 import { differenceFor, differenceNote, isCut, numberNote, textNote } from './notes.js';
+import { detailsPanel } from './template_view.js';
 
 const isText = (field) => field.rule === 'line' || field.rule === 'text';
 
@@ -85,5 +86,6 @@ export function renderDetails(container, state, actions, fail) {
       numbers.append(part);
     }
   }
+  parts.push(detailsPanel(state, actions, fail));
   container.replaceChildren(...parts);
 }

@@ -12,6 +12,7 @@ import { showQuestList } from './quest_list_view.js';
 import { sizeText } from './game_check.js';
 import { foldItems, renderSets } from './sets_form.js';
 import { TEXT_KEPT_MAX } from './storage.js';
+import { redrawPanels } from './template_view.js';
 import { expectedNote, warningCounts } from './warnings.js';
 
 const KINDS = { ok: 'ok', warn: 'warn', true: 'error' };
@@ -154,8 +155,12 @@ export function createView(state, actions, texts) {
     },
     template: () => {
       showTemplate(state, actions());
-      // What the quest keeps of the template shows in the sets.
-      keepingFocus(() => renderSets($('slots'), state, actions(), fail));
+      // What the quest keeps of the template shows in the sets, and in
+      // the template's details.
+      keepingFocus(() => {
+        renderSets($('slots'), state, actions(), fail);
+        redrawPanels(state, actions(), fail);
+      });
       showBar(state);
     },
     transcript: (text, english = '') => {
@@ -166,6 +171,8 @@ export function createView(state, actions, texts) {
     note,
     // The empty item pairs folded again (a quest or a set file taken in).
     foldItems,
+    // The template's panels drawn again, their marks following the values.
+    templateMarks: () => keepingFocus(() => redrawPanels(state, actions(), fail)),
     // The names' text view follows the forms, a frame later.
     // `force`: a step taken back or done again writes it even where the
     // player is in it.

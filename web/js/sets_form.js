@@ -9,9 +9,11 @@
 import { $, el, fieldElement, focusIfStill, wired } from './dom.js';
 import { createFolds, usedEnd } from './item_folds.js';
 import { keepsTemplateItems, pairsKept } from './items.js';
+import { menuButton } from './menu.js';
 import { kindOf } from './names.js';
 import { attachNames, wireEdits } from './names_ui.js';
 import { differenceFor, differenceNote, numberNote } from './notes.js';
+import { setPanel } from './template_view.js';
 
 const valueId = (slot, key, position) => `set-${slot}-${key}-${position}`;
 const removeId = (slot, pair) => `remove-${slot}-${pair}`;
@@ -266,6 +268,7 @@ function renderSlot(state, actions, slot, fail) {
     });
     body.append(el('div', { class: 'piece' }, el('span', { class: 'name', 'aria-hidden': 'true' }, field.name), row, notes));
   }
+  if (found) body.append(setPanel(state, actions, slot, fail));
   const usedId = `used-${slot}`;
   const used = el('input', {
     type: 'checkbox',
@@ -277,8 +280,35 @@ function renderSlot(state, actions, slot, fail) {
   // name "Set N".
   return el('fieldset', { class: `slot${found ? ' used' : ''}`, 'aria-label': `Set ${slot + 1}` },
     el('legend', {}, used, el('label', { for: usedId }, `Set ${slot + 1} is used`)),
+    setMenu(state, actions, slot, fail),
     found ? '' : templateSummary(state, actions, slot, fail),
     body);
+}
+
+// The set as a unit: copied, moved or swapped to another slot, the items
+// of another taken, cleared, put back to the template. A change that asks
+// first leaves the focus on its question's first answer.
+function setMenu(state, actions, slot, fail) {
+  const others = Array.from({ length: state.info.slots }, (_, s) => s).filter((s) => s !== slot);
+  const menuId = `set-menu-${slot}`;
+  const run = (change) => () => change().then((r) => {
+    if (r === 'asked') document.querySelector('#note-offers button')?.focus();
+    else focusIfStill(menuId, menuId);
+  }, fail);
+  const group = (name, change) => others.map((t) => ({ label: `${name} Set ${t + 1}`, run: run(() => change(t)) }));
+  return menuButton({
+    id: menuId,
+    label: `Set ${slot + 1} actions`,
+    className: 'set-menu',
+    items: [
+      ...group('Copy to', (t) => actions.copyTo(slot, t)), '-',
+      ...group('Move to', (t) => actions.moveTo(slot, t)), '-',
+      ...group('Swap with', (t) => actions.swapWith(slot, t)), '-',
+      ...group('Copy items from', (t) => actions.copyItemsFrom(t, slot)), '-',
+      { label: 'Clear this set', run: run(() => actions.clearSet(slot)) },
+      { label: 'Reset to the template', run: run(() => actions.resetSet(slot)) },
+    ],
+  });
 }
 
 // The empty pairs folded, slot by slot, for as long as the page is open.

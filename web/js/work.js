@@ -114,6 +114,7 @@ export function createWork({ core, state, view, storage, files = memoryFileStore
     const v = await core.formValues(state.records);
     if (!v.ok) throw new Error(v.message || v.status);
     state.values = v;
+    state.markValues = null;
     valuesStale = false;
     for (const [place, entry] of typed) if (entry.value !== undefined) typed.delete(place);
     await w.checkTexts();
@@ -225,6 +226,15 @@ export function createWork({ core, state, view, storage, files = memoryFileStore
     await w.checkTexts();
     if (entry) entry.value = r.value;
     return { which, value: r.value };
+  };
+
+  // After a value typed, the template's marks follow it: the forms'
+  // values read again for them alone (the forms keep what was typed).
+  w.refreshMarks = async () => {
+    if (!state.templateValues) return;
+    const v = await core.formValues(state.records);
+    if (v.ok) state.markValues = v;
+    view.templateMarks?.();
   };
 
   // The work of a step put back in place, and everything drawn from it.
