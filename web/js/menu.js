@@ -10,7 +10,7 @@ import { el } from './dom.js';
 // `items`: [{label, run}] and '-' for a line between groups.
 export function menuButton({ id, label, items, className = '' }) {
   const menuId = `${id}-menu`;
-  const button = el('button', { type: 'button', id, class: `menu-button ${className}`.trim(), 'aria-haspopup': 'menu', 'aria-expanded': 'false', 'aria-controls': menuId }, label);
+  const button = el('button', { type: 'button', id, class: `menu-button ${className}`.trim(), 'aria-haspopup': 'menu', 'aria-expanded': 'false', 'aria-controls': menuId }, label, el('span', { class: 'menu-sign', 'aria-hidden': 'true' }, ' ▾'));
   const commands = [];
   const menu = el('ul', { id: menuId, role: 'menu', 'aria-label': label, class: 'menu', hidden: true });
   for (const item of items) {
