@@ -47,13 +47,15 @@ export function moduleOrder(start, read) {
 // A module as a function of the modules it imports, registered by its
 // name: its imports become reads of the registry, its exports the object
 // it returns. (The modules import with one line per import statement.)
-// A line that is only a comment is left out, so that the page a player
-// opens is smaller (the modules hold no text that spans lines).
+// A line that is only a comment is left out, and the blanks that indent
+// a line, so that the page a player opens is smaller (the modules hold no
+// text that spans lines).
 export function wrapModule(name, source) {
   const exported = [];
   const body = source
     .split('\n')
     .filter((line) => !/^\s*\/\//.test(line))
+    .map((line) => line.trimStart())
     .map((line) => {
       const imported = IMPORT.exec(line);
       if (imported) return `const {${imported[1]}} = zelvikModules.${imported[2]};`;

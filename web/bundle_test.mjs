@@ -36,6 +36,14 @@ test('the page and the worker bundles hold their modules and run', () => {
   assert.equal(typeof scope.zelvikModules.core.wrapCore, 'function');
 });
 
+test('a module\'s lines lose their indenting blanks, not their own: a string keeps its spaces', () => {
+  const body = wrapModule('m', 'export function f() {\n    return "  two  ";\n\tif (x)  y();\n}\n');
+  assert.match(body, /\nreturn "  two  ";\nif \(x\)  y\(\);\n\}/);
+  const scope = {};
+  vm.runInNewContext(`var zelvikModules = {};\n${body}\nthis.out = zelvikModules.m.f();`, scope);
+  assert.equal(scope.out, '  two  ');
+});
+
 test('a line that is only a comment is left out of a module; code with a comment after it stays', () => {
   const source = '// what it is\nexport const a = 1;  // one\n  // inside\nconst url = "http://x";\n';
   const body = wrapModule('m', source);
