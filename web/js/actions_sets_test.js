@@ -48,13 +48,14 @@ function templateRecords(state, pairsOf) {
 const pair = (id, qty) => ({ id, qty });
 
 test('a set copied builds what the source builds: its own values, and past its pairs the source\'s template pairs where the target\'s differ', async () => {
-  const { state, actions, last } = await page();
+  const { state, actions, last, shown } = await page();
   // Slot 0's template ends in 9 × 9 at pair 3; slot 2's has zeros but at pair 5.
   templateRecords(state, (slot, i) => (slot === 0 && i === 2 ? pair(9, 9) : slot === 2 && i === 4 ? pair(7, 7) : pair(0, 0)));
   await actions.setFound(0, true);
   await actions.editValue('chest', 0, 0, '12');
   await actions.addItem(0);
   await actions.editValue('items', 0, 0, '5');
+  shown.length = 0;
   assert.equal(await actions.copyTo(0, 2), 'done');
   assert.equal(actions.undoNext(), 'Set 1 copied to Set 3');
   assert.equal(state.records.sets.found[2], true);
@@ -62,6 +63,8 @@ test('a set copied builds what the source builds: its own values, and past its p
   // Pair 3 holds the source's 9 × 9, pair 5 zeros over the target's 7 × 7.
   assert.deepEqual(state.records.sets.slots[2].items, [pair(5, 0), pair(0, 0), pair(9, 9), pair(0, 0), pair(0, 0)]);
   assert.equal(last('said'), 'Set 1 copied to Set 3.');
+  // The form and the text drawn again.
+  assert.ok(shown.includes('forms sets') && shown.includes('texts sets'));
   await actions.undo();
   assert.equal(state.records.sets.found[2], false);
   // Without a template: the set's own values only.

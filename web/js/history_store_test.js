@@ -166,3 +166,28 @@ test('a write refused leaves the index of the last save; a step whose bytes are 
   assert.equal(await none.save(h.kept()), false);
   assert.equal(await none.load(), null);
 });
+
+test('bytes up to the inline size stay in the step, one byte more are kept by key; a step record of another shape is left out', async () => {
+  const files = countingFiles();
+  const store = createHistoryStore(files);
+  const h = createHistory();
+  h.push('at the size', work(bigBytes(8, INLINE_MAX)));
+  h.push('one more', work(bigBytes(9, INLINE_MAX + 1)));
+  await store.save(h.kept());
+  const records = stepKeys(files).map((k) => files.files.get(k));
+  const atKey = stepKeys(files).find((k) => files.files.get(k).what === 'at the size');
+  const at = records.find((r) => r.what === 'at the size');
+  const more = records.find((r) => r.what === 'one more');
+  assert.ok(at.work.template.bytes instanceof Uint8Array);
+  assert.equal(typeof more.work.template.bytes.kept, 'string');
+  assert.equal(bytesKeys(files).length, 1);
+  // Records of another shape: no what, no work, no texts, a text missing.
+  const odd = [{ work: at.work }, { what: 'x' }, { what: 'x', work: { ...at.work, texts: null } },
+    { what: 'x', work: { ...at.work, texts: { sets: at.work.texts.sets } } }, { what: 'x', work: { ...at.work, texts: { details: at.work.texts.details } } }];
+  for (const record of odd) {
+    files.files.set(atKey, record);
+    const again = createHistory();
+    again.restore(await createHistoryStore(files).load());
+    assert.deepEqual(again.names().back, ['one more'], JSON.stringify(Object.keys(record)));
+  }
+});
