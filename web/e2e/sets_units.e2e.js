@@ -4,9 +4,10 @@
 // each field put back to it. Driven through the accessible names, each
 // result compared with native zelvik on the page's saved texts.
 import { test, expect } from '@playwright/test';
+import AxeBuilder from '@axe-core/playwright';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { build, choose, dump, editorFolder, examples, native, openEditor, pattern, save } from './helpers.js';
+import { build, choose, dump, editorFolder, examples, native, openEditor, pattern, save, shots } from './helpers.js';
 
 const place = editorFolder(test);
 const exampleSets = readFileSync(join(examples, 'sets.txt'));
@@ -155,4 +156,37 @@ test('the template\'s details beside the forms, marked where the quest keeps its
   const chest = (quest) => slotsOf(quest)[0].split('\n')[1];
   expect(chest(await savedBuild(page, template))).toBe(chest(template));
   await expect(undoSays(page)).toHaveAccessibleDescription('Takes back Chest in Set 1 put back to the template.');
+});
+
+test('a set\'s menu open, the template\'s panels unfolded, a used set asking, empty pairs folded: at 360 and 1280 px nothing scrolls sideways and axe finds nothing', async ({ page }) => {
+  test.setTimeout(120000);
+  await openEditor(page, place.folder);
+  const zeros = Array(17).fill('0,0\n').join('');
+  const sets = exampleSets.toString().replace('OBJETS:\n3\n1,10\n2,5\n34,2\n', `OBJETS:\n20\n1,10\n2,5\n34,2\n${zeros}`);
+  await choose(page, 'Quest file', 'q.pat', native('-3', pattern(5000, 65), sets, exampleDetails).quest);
+  await expect(slot(page, 1).getByRole('button', { name: '17 empty pairs kept', exact: true })).toBeVisible();
+  await page.getByText('The template\'s details', { exact: true }).click();
+  await slot(page, 1).getByText('The template\'s values in Set 1', { exact: true }).click();
+  await page.getByLabel('Title', { exact: true }).fill('Mine');
+  const views = [
+    ['panels', async () => {}],
+    ['asking', async () => {
+      await menu(page, 1, 'Copy to Set 2');
+      await expect(page.getByRole('button', { name: 'Copy over Set 2', exact: true })).toBeFocused();
+    }],
+    ['menu', async () => {
+      await page.getByRole('button', { name: 'Set 2 actions', exact: true }).click();
+      await expect(page.getByRole('menuitem', { name: 'Copy to Set 1', exact: true })).toBeFocused();
+    }],
+  ];
+  for (const [name, step] of views) {
+    await step();
+    for (const width of [360, 1280]) {
+      await page.setViewportSize({ width, height: 900 });
+      expect(await page.evaluate(() => document.documentElement.scrollWidth), `${name} ${width}`).toBeLessThanOrEqual(width);
+      const results = await new AxeBuilder({ page }).analyze();
+      expect(results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`), `${name} ${width}`).toEqual([]);
+      await page.screenshot({ path: join(shots, `editor-sets-${name}-${width}.png`), fullPage: name !== 'menu' });
+    }
+  }
 });
