@@ -11,20 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_details_round_trip(details);
   for (const game& g : kGames) {
     const std::string tpl = pattern(zelvik_quest_size(g.id) + 16);
-    const details_layout& d = g.details;
     std::vector<bool> field(tpl.size(), false);
-    auto mark = [&](int64_t at, size_t width) {
-      for (size_t i = 0; i < width; ++i) field[static_cast<size_t>(at) + i] = true;
-    };
-    mark(d.stars, 1);
-    mark(d.win, d.win_width);
-    mark(d.fail, kFailSize);
-    mark(d.description, kDescriptionSize);
-    mark(d.second_monster, kSecondMonsterSize);
-    mark(d.client, kClientSize);
-    mark(d.time, kTimeBytes);
-    for (int64_t m : d.monster) mark(m, 1);
-    mark(d.title, kTitleWritten);
+    for (const field_layout& f : g.layout.fields) {
+      if (f.source != ZELVIK_DETAILS_FILE) continue;
+      for (int place = 0; place < f.places; ++place) {
+        for (size_t i = 0; i < f.stored_bytes; ++i) field[static_cast<size_t>(f.at[place]) + i] = true;
+      }
+    }
     zelvik_status st;
     const std::string out = build(g, tpl, "0\n", details, &st);
     if (st != ZELVIK_OK) std::abort();

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zelvik_status st;
     const std::string again = build(g, quest, set_text, details_text, &st);
     if (st != ZELVIK_OK) std::abort();
-    const size_t from = static_cast<size_t>(g.slots.base), to = static_cast<size_t>(slots_end(g));
+    const size_t from = static_cast<size_t>(g.layout.slot_base), to = static_cast<size_t>(slots_end(g));
     if (again.substr(from, to - from) != quest.substr(from, to - from)) std::abort();
     if (warnings.count == 0 && again != quest) std::abort();
     auto sets = std::make_unique<zelvik_sets>();
@@ -37,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned char* const bytes = reinterpret_cast<unsigned char*>(rebuilt.data());
     size_t head_size = 0;
     zelvik_build_records(g.id, bytes, rebuilt.size(), sets.get(), &details, bytes, rebuilt.size(), &head_size);
-    for (int64_t m : g.details.monster) want[static_cast<size_t>(m)] = quest[static_cast<size_t>(g.details.monster[0])];
+    const field_layout& monster = *field_in(g.layout.fields, ZELVIK_MONSTER);
+    for (int place = 0; place < monster.places; ++place) {
+      want[static_cast<size_t>(monster.at[place])] = quest[static_cast<size_t>(monster.at[0])];
+    }
     if (rebuilt != want) std::abort();
   }
   return 0;

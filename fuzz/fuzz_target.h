@@ -88,7 +88,8 @@ inline std::string pattern(size_t size) {
 
 // One past the last byte slot 4's items can reach.
 inline int64_t slots_end(const game& g) {
-  return g.slots.base + g.slots.stride * (kSlots - 1) + g.slots.items + kItemBytes * kMaxItems;
+  const field_layout& items = *field_in(g.layout.fields, ZELVIK_ITEMS);
+  return g.layout.slot_base + g.layout.slot_stride * (kSlots - 1) + items.at[0] + static_cast<int64_t>(items.stored_bytes);
 }
 
 #endif  // ZELVIK_FUZZ_TARGET_H_

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reference_st != ZELVIK_OK || (st != ZELVIK_OK && st != ZELVIK_TOO_MANY_SETS)) std::abort();
     if (st != ZELVIK_OK) continue;
     for (size_t i = 0; i < out.size(); ++i) {
-      const bool in_slots = static_cast<int64_t>(i) >= g.slots.base && static_cast<int64_t>(i) < slots_end(g);
+      const bool in_slots = static_cast<int64_t>(i) >= g.layout.slot_base && static_cast<int64_t>(i) < slots_end(g);
       if (!in_slots && out[i] != reference[i]) std::abort();
     }
   }

@@ -345,6 +345,14 @@ typedef struct zelvik_field {
    * the quest gives it, in each game. */
   size_t text_limit[ZELVIK_GAMES];
   size_t stored_bytes[ZELVIK_GAMES];
+  /* Where the records keep it, and its bytes there: in zelvik_set_record
+   * for a set field (its values as int32_t, an item pair as its number then
+   * its quantity), in zelvik_quest_record for a details field (a number as
+   * 32 bits, a text as its bytes). */
+  size_t record_offset;
+  size_t record_bytes;
+  /* 1 for the items: values in pairs, as many as the set's item_count. */
+  int pairs;
 } zelvik_field;
 
 /* The field `id`; null for any other. */

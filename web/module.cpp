@@ -122,30 +122,23 @@ bool is_object(const val& v) { return !v.isNull() && !v.isUndefined() && v.typeO
 
 // --- Records ----------------------------------------------------------
 
-// A set field's values in a record: the armour pieces and the weapon.
-int32_t* values_of(zelvik_set_record& r, zelvik_field_id id) {
-  switch (id) {
-    case ZELVIK_CHEST: return r.chest;
-    case ZELVIK_ARMS: return r.arms;
-    case ZELVIK_WAIST: return r.waist;
-    case ZELVIK_LEGS: return r.legs;
-    case ZELVIK_HEAD: return r.head;
-    case ZELVIK_WEAPON: return r.weapon;
-    default: return nullptr;
-  }
+// Where a record keeps a field, as the field table says: a set field's
+// values (an item pair as its number then its quantity), a details
+// number's 32 bits, a details text's bytes.
+int32_t* values_of(zelvik_set_record& r, const zelvik_field& f) {
+  return reinterpret_cast<int32_t*>(reinterpret_cast<unsigned char*>(&r) + f.record_offset);
 }
-
-// A details text field's bytes in a record, and their count.
-char* text_of_field(zelvik_quest_record& r, zelvik_field_id id, size_t* size) {
-  switch (id) {
-    case ZELVIK_TITLE: *size = sizeof r.title; return r.title;
-    case ZELVIK_CLIENT: *size = sizeof r.client; return r.client;
-    case ZELVIK_SECOND_MONSTER: *size = sizeof r.second_monster; return r.second_monster;
-    case ZELVIK_WIN: *size = sizeof r.win; return r.win;
-    case ZELVIK_FAIL: *size = sizeof r.fail; return r.fail;
-    case ZELVIK_DESCRIPTION: *size = sizeof r.description; return r.description;
-    default: *size = 0; return nullptr;
-  }
+unsigned char* bytes_in_record(zelvik_quest_record& r, const zelvik_field& f) {
+  return reinterpret_cast<unsigned char*>(&r) + f.record_offset;
+}
+bool is_text(const zelvik_field& f) { return f.rule == ZELVIK_LINE || f.rule == ZELVIK_TEXT; }
+uint32_t number_in(zelvik_quest_record& r, const zelvik_field& f) {
+  uint32_t v;
+  std::memcpy(&v, bytes_in_record(r, f), sizeof v);
+  return v;
+}
+void set_number_in(zelvik_quest_record& r, const zelvik_field& f, uint32_t v) {
+  std::memcpy(bytes_in_record(r, f), &v, sizeof v);
 }
 
 zelvik_field_id id_of(int i) { return static_cast<zelvik_field_id>(i); }
@@ -161,14 +154,15 @@ val sets_out(const zelvik_sets& sets) {
       const zelvik_field* f = zelvik_field_info(id_of(i));
       if (f == nullptr || f->source != ZELVIK_SET_FILE) continue;
       val values = val::array();
-      if (const int32_t* v = values_of(record, f->id)) {
+      const int32_t* v = values_of(record, *f);
+      if (!f->pairs) {
         for (int k = 0; k < f->values; ++k) values.call<void>("push", v[k]);
       } else {
-        const int n = std::clamp<int32_t>(record.item_count, 0, ZELVIK_MAX_ITEMS);
+        const int n = std::clamp<int32_t>(record.item_count, 0, f->values);
         for (int k = 0; k < n; ++k) {
           val item = val::object();
-          item.set("id", record.items[k].id);
-          item.set("qty", record.items[k].qty);
+          item.set("id", v[2 * k]);
+          item.set("qty", v[2 * k + 1]);
           values.call<void>("push", item);
         }
       }
@@ -199,15 +193,16 @@ void sets_in(const val& v, zelvik_sets& sets) {
       const val values = slot[f->key];
       if (!is_array(values)) continue;
       const int n = values["length"].as<int>();
-      if (int32_t* target = values_of(record, f->id)) {
+      int32_t* const target = values_of(record, *f);
+      if (!f->pairs) {
         for (int k = 0; k < f->values && k < n; ++k) target[k] = i32_in(values[k]);
       } else {
-        record.item_count = std::min(n, ZELVIK_MAX_ITEMS);
+        record.item_count = std::min(n, f->values);
         for (int k = 0; k < record.item_count; ++k) {
           const val item = values[k];
           if (!is_object(item)) continue;
-          record.items[k].id = i32_in(item["id"]);
-          record.items[k].qty = i32_in(item["qty"]);
+          target[2 * k] = i32_in(item["id"]);
+          target[2 * k + 1] = i32_in(item["qty"]);
         }
       }
     }
@@ -221,15 +216,12 @@ val details_out(const zelvik_details& details) {
   for (int i = 0; i < ZELVIK_FIELDS; ++i) {
     const zelvik_field* f = zelvik_field_info(id_of(i));
     if (f == nullptr || f->source != ZELVIK_DETAILS_FILE) continue;
-    size_t size;
-    if (const char* text = text_of_field(record, f->id, &size)) {
-      out.set(f->key, bytes_of(text, size));
-    } else if (f->id == ZELVIK_MONSTER) {
-      out.set(f->key, record.monster);
-    } else if (f->id == ZELVIK_TIME) {
-      out.set(f->key, record.time);
-    } else if (f->id == ZELVIK_STARS) {
-      out.set(f->key, record.stars);
+    if (is_text(*f)) {
+      out.set(f->key, bytes_of(reinterpret_cast<const char*>(bytes_in_record(record, *f)), f->record_bytes));
+    } else if (f->rule == ZELVIK_HEXADECIMAL) {
+      out.set(f->key, number_in(record, *f));
+    } else {
+      out.set(f->key, static_cast<int32_t>(number_in(record, *f)));
     }
   }
   return out;
@@ -244,16 +236,11 @@ void details_in(const val& v, zelvik_details& details) {
     const zelvik_field* f = zelvik_field_info(id_of(i));
     if (f == nullptr || f->source != ZELVIK_DETAILS_FILE) continue;
     const val value = v[f->key];
-    size_t size;
-    if (char* text = text_of_field(record, f->id, &size)) {
+    if (is_text(*f)) {
       std::string bytes;
-      if (bytes_in(value, bytes)) std::memcpy(text, bytes.data(), std::min(size, bytes.size()));
-    } else if (f->id == ZELVIK_MONSTER) {
-      record.monster = u32_in(value);
-    } else if (f->id == ZELVIK_TIME) {
-      record.time = i32_in(value);
-    } else if (f->id == ZELVIK_STARS) {
-      record.stars = i32_in(value);
+      if (bytes_in(value, bytes)) std::memcpy(bytes_in_record(record, *f), bytes.data(), std::min(f->record_bytes, bytes.size()));
+    } else {
+      set_number_in(record, *f, u32_in(value));
     }
   }
 }
@@ -393,7 +380,7 @@ val field_out(const zelvik_field& f) {
   out.set("places", f.places);
   // How the page lays the field out: a row of values, pairs of an item
   // and its quantity, or one value.
-  out.set("shape", val(f.id == ZELVIK_ITEMS ? "pairs" : f.source == ZELVIK_SET_FILE ? "values" : "single"));
+  out.set("shape", val(f.pairs ? "pairs" : f.source == ZELVIK_SET_FILE ? "values" : "single"));
   val limit = val::array();
   val stored = val::array();
   for (int g = 0; g < ZELVIK_GAMES; ++g) {
@@ -695,8 +682,8 @@ val form_values(val records) {
         const zelvik_field* f = zelvik_field_info(id_of(i));
         if (f == nullptr || f->source != ZELVIK_SET_FILE) continue;
         val values = val::array();
-        const bool pairs = f->id == ZELVIK_ITEMS;
-        const int n = pairs ? std::clamp<int32_t>(sets.slots[s].item_count, 0, ZELVIK_MAX_ITEMS) : f->values;
+        const bool pairs = f->pairs != 0;
+        const int n = pairs ? std::clamp<int32_t>(sets.slots[s].item_count, 0, f->values) : f->values;
         for (int k = 0; k < n && status == ZELVIK_OK; ++k) {
           if (pairs) {
             val pair = val::array();

@@ -104,9 +104,9 @@ zelvik_status zelvik_build_records(zelvik_game game, const unsigned char* templa
   if (capacity < *size) return ZELVIK_BAD_CALL;
   start_head(*g, template_bytes, template_size, head);
   for (int slot = 0; slot < kSlots; ++slot) {
-    if (sets->found[slot]) write_set(g->slots, sets->slots[slot], slot, head);
+    if (sets->found[slot]) write_set(g->layout, sets->slots[slot], slot, head);
   }
-  write_details(g->details, details->record, head);
+  write_details(g->layout, details->record, head);
   return ZELVIK_OK;
 }
 
@@ -137,8 +137,8 @@ zelvik_status zelvik_decode(zelvik_game game, const unsigned char* quest, size_t
   if (g == nullptr || (quest == nullptr && size > 0) || sets == nullptr || details == nullptr) return ZELVIK_BAD_CALL;
   if (size < static_cast<size_t>(quest_size(*g))) return ZELVIK_QUEST_TOO_SHORT;
   try {
-    decode_sets(quest, g->slots, *sets);
-    decode_details(quest, g->details, *details, report);
+    decode_sets(quest, g->layout, *sets);
+    decode_details(quest, g->layout, *details, report);
     return ZELVIK_OK;
   } catch (const std::bad_alloc&) {
     return ZELVIK_OUT_OF_MEMORY;
@@ -175,15 +175,15 @@ zelvik_status zelvik_read_quest(zelvik_game game, const unsigned char* quest, si
   }
   if (size < static_cast<size_t>(quest_size(*g))) return ZELVIK_QUEST_TOO_SHORT;
   try {
-    decode_sets(quest, g->slots, *sets);
-    decode_details(quest, g->details, *details, report);
+    decode_sets(quest, g->layout, *sets);
+    decode_details(quest, g->layout, *details, report);
     if (template_bytes == nullptr) return ZELVIK_OK;
     // The template's slots, from the head a build starts with.
     std::string head(static_cast<size_t>(quest_size(*g)), '\0');
     unsigned char* const head_bytes = reinterpret_cast<unsigned char*>(head.data());
     start_head(*g, template_bytes, template_size, head_bytes);
     auto template_sets = std::make_unique<zelvik_sets>();
-    decode_sets(head_bytes, g->slots, *template_sets);
+    decode_sets(head_bytes, g->layout, *template_sets);
     cut_items_to_template(*sets, template_sets.get());
     return ZELVIK_OK;
   } catch (const std::bad_alloc&) {

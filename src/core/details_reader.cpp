@@ -17,36 +17,24 @@
 
 namespace {
 
-bool read_title(quest_record& r, text_stream& in);
-bool read_time(quest_record& r, text_stream& in);
-bool read_monster(quest_record& r, text_stream& in);
-bool read_client(quest_record& r, text_stream& in);
-bool read_fail(quest_record& r, text_stream& in);
-bool read_win(quest_record& r, text_stream& in);
-bool read_second_monster(quest_record& r, text_stream& in);
-bool read_description(quest_record& r, text_stream& in);
-bool read_stars(quest_record& r, text_stream& in);
-
 // The nine keyword tests, in the order every line runs through them: most
 // keywords are found anywhere in the line, MONSTRE: and PMONSTRE: only as
-// the whole line.
+// the whole line (as the field table says).
 struct keyword_test {
   std::string_view keyword;
   bool whole_line;
-  zelvik_field_id field;
-  bool (*read)(quest_record&, text_stream&);  // true when it stored a value
+  const field_layout* field;
 };
 
+constexpr keyword_test test_of(zelvik_field_id id) {
+  const field_layout* f = field_in(kRecordFields, id);
+  return {f->keyword, f->whole_line, f};
+}
+
 constexpr keyword_test kKeywords[] = {
-    {"TITLE:", false, ZELVIK_TITLE, read_title},
-    {"TEMPS:", false, ZELVIK_TIME, read_time},
-    {"MONSTRE:", true, ZELVIK_MONSTER, read_monster},
-    {"CLIENT:", false, ZELVIK_CLIENT, read_client},
-    {"FAIL:", false, ZELVIK_FAIL, read_fail},
-    {"WIN:", false, ZELVIK_WIN, read_win},
-    {"PMONSTRE:", true, ZELVIK_SECOND_MONSTER, read_second_monster},
-    {"DESCRIPTION:", false, ZELVIK_DESCRIPTION, read_description},
-    {"ETOILES:", false, ZELVIK_STARS, read_stars},
+    test_of(ZELVIK_TITLE),  test_of(ZELVIK_TIME),           test_of(ZELVIK_MONSTER),
+    test_of(ZELVIK_CLIENT), test_of(ZELVIK_FAIL),           test_of(ZELVIK_WIN),
+    test_of(ZELVIK_SECOND_MONSTER), test_of(ZELVIK_DESCRIPTION), test_of(ZELVIK_STARS),
 };
 
 // For each letter, the keywords whose last letter before the colon it is,
@@ -159,48 +147,38 @@ void warn_not_a_number(text_stream& in, const char* keyword) {
   }
 }
 
-bool read_title(quest_record& r, text_stream& in) { return read_text(r.title, kTitleSize, in, "TITLE:"); }
-bool read_win(quest_record& r, text_stream& in) { return read_text(r.win, kWinSize, in, "WIN:"); }
-bool read_fail(quest_record& r, text_stream& in) { return read_text(r.fail, kFailSize, in, "FAIL:"); }
-bool read_second_monster(quest_record& r, text_stream& in) {
-  return read_text(r.second_monster, kSecondMonsterSize, in, "PMONSTRE:");
-}
-bool read_client(quest_record& r, text_stream& in) { return read_text(r.client, kClientSize, in, "CLIENT:"); }
-
-bool read_time(quest_record& r, text_stream& in) {
-  int32_t minutes;
-  if (!text_scan_int_space(in, &minutes)) {
-    warn_not_a_number(in, "TEMPS:");
+// A decimal number: the minutes of the time, stored as their 1800-fold,
+// or a number stored as it is read.
+bool read_decimal(const field_layout& f, quest_record& r, text_stream& in) {
+  int32_t n;
+  if (!text_scan_int_space(in, &n)) {
+    warn_not_a_number(in, f.keyword);
     return false;
   }
-  r.time = static_cast<int32_t>(static_cast<uint32_t>(minutes) * kTimeUnit);
+  set_number(r, f, f.rule == ZELVIK_MINUTES ? static_cast<uint32_t>(n) * kTimeUnit : static_cast<uint32_t>(n));
   return true;
 }
 
-bool read_monster(quest_record& r, text_stream& in) {
-  if (!text_scan_hex(in, &r.monster)) {
-    warn_not_a_number(in, "MONSTRE:");
+bool read_hexadecimal(const field_layout& f, quest_record& r, text_stream& in) {
+  uint32_t n;
+  if (!text_scan_hex(in, &n)) {
+    warn_not_a_number(in, f.keyword);
     return false;
   }
+  set_number(r, f, n);
   const std::string rest = text_preview(in, kQuotedBytes + 1);
   if (!is_blank(rest)) {
-    text_warn(in, in.line,
-              "MONSTRE: the hexadecimal number ends before %s, which is then read as a keyword line",
+    text_warn(in, in.line, "%s the hexadecimal number ends before %s, which is then read as a keyword line", f.keyword,
               quoted(rest).c_str());
   }
   return true;
 }
 
-bool read_stars(quest_record& r, text_stream& in) {
-  if (text_scan_int_space(in, &r.stars)) return true;
-  warn_not_a_number(in, "ETOILES:");
-  return false;
-}
-
 // The warning for a keyword line that stands after DESCRIPTION:, where
 // it is only text.
-void warn_keyword_after_description(text_stream& in, int64_t line, const char* keyword) {
-  text_warn(in, line, "%s after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)", keyword);
+void warn_keyword_after_description(text_stream& in, int64_t line, const char* keyword, const char* description) {
+  text_warn(in, line, "%s after %s is description text, not a keyword (%s must come last)", keyword, description,
+            description);
 }
 
 // Everything to the end of the file is description text. At most
@@ -208,8 +186,9 @@ void warn_keyword_after_description(text_stream& in, int64_t line, const char* k
 // end becomes the terminator. The CR bytes among the kept ones are then
 // taken out, the bytes after each closing up and the field's end filled
 // with zeros: the games show a CR as a stray sign.
-bool read_description(quest_record& r, text_stream& in) {
-  constexpr size_t kKept = kDescriptionSize - 1;
+bool read_description(const field_layout& f, quest_record& r, text_stream& in) {
+  char* const description = text_in(r, f);
+  const size_t kKept = f.record_bytes - 1;
   size_t n = 0;
   int last = 0;
   int64_t cut_line = 0;
@@ -218,14 +197,14 @@ bool read_description(quest_record& r, text_stream& in) {
   size_t line_size = 0;
   auto warn_keyword = [&](int64_t at) {
     if (const char* k = keyword_in(std::string_view(line, line_size))) {
-      warn_keyword_after_description(in, at, k);
+      warn_keyword_after_description(in, at, k, f.keyword);
     }
     line_size = 0;
   };
   // The bytes kept, and the first one dropped, one by one.
   for (int c; n <= kKept && (c = text_getc(in)) != kEndOfFile; ++n, last = c) {
-    if (n == 0) std::memset(r.description, 0, sizeof r.description);
-    if (n < kKept) r.description[n] = static_cast<char>(c);
+    if (n == 0) std::memset(description, 0, f.record_bytes);
+    if (n < kKept) description[n] = static_cast<char>(c);
     if (n == kKept) {
       cut_line = in.line - (c == '\n' ? 1 : 0);
       split = splits_character(static_cast<char>(c));
@@ -262,17 +241,17 @@ bool read_description(quest_record& r, text_stream& in) {
   if (line_size > 0) warn_keyword(text_last_line(in));
   if (n == 0) return false;
   if (n <= kKept && last == '\n') {
-    r.description[n - 1] = '\0';
+    description[n - 1] = '\0';
   } else {
-    r.description[n < kKept ? n : kKept] = '\0';
+    description[n < kKept ? n : kKept] = '\0';
     const size_t dropped = n - kKept - (last == '\n' ? 1 : 0);
     if (n > kKept && dropped > 0) {
-      text_warn(in, cut_line, "DESCRIPTION: the text is cut to %zu bytes%s; %zu more are dropped", kKept,
+      text_warn(in, cut_line, "%s the text is cut to %zu bytes%s; %zu more are dropped", f.keyword, kKept,
                 split ? " (the cut falls inside a UTF-8 character)" : "", dropped);
     }
   }
-  char* const end = std::remove(std::begin(r.description), std::end(r.description), '\r');
-  std::fill(end, std::end(r.description), '\0');
+  char* const end = std::remove(description, description + f.record_bytes, '\r');
+  std::fill(end, description + f.record_bytes, '\0');
   return true;
 }
 
@@ -293,7 +272,7 @@ unsigned read_details(text_stream& in, quest_record& r) {
     for (size_t i = 0; found != 0 && i < std::size(kKeywords); ++i) {
       if (!(found & (1u << i))) continue;
       ++matched;
-      if (kKeywords[i].read(r, in)) written |= 1u << kKeywords[i].field;
+      if (read_value(in, *kKeywords[i].field, r)) written |= 1u << kKeywords[i].field->id;
     }
     if (matched > 1) {
       text_warn(in, at, "this line holds %d keywords; each reads its value from the lines after it, in turn", matched);
@@ -308,9 +287,13 @@ unsigned read_details(text_stream& in, quest_record& r) {
   return written;
 }
 
-bool read_value(text_stream& in, zelvik_field_id field, quest_record& r) {
-  for (const keyword_test& k : kKeywords) {
-    if (k.field == field) return k.read(r, in);
+bool read_value(text_stream& in, const field_layout& f, quest_record& r) {
+  switch (f.rule) {
+    case ZELVIK_LINE: return read_text(text_in(r, f), f.record_bytes, in, f.keyword);
+    case ZELVIK_TEXT: return read_description(f, r, in);
+    case ZELVIK_HEXADECIMAL: return read_hexadecimal(f, r, in);
+    case ZELVIK_DECIMAL:
+    case ZELVIK_MINUTES: return read_decimal(f, r, in);
   }
   return false;
 }

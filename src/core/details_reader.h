@@ -3,7 +3,7 @@
 #ifndef ZELVIK_DETAILS_READER_H_
 #define ZELVIK_DETAILS_READER_H_
 
-#include "records.h"
+#include "layout.h"
 #include "text_stream.h"
 
 // Reads the details file to its end into `record`. The description, which
@@ -11,8 +11,9 @@
 // fields given a value, as bits 1 << zelvik_field_id.
 unsigned read_details(text_stream& in, quest_record& record);
 
-// Reads the value of one details field from where `in` stands, as the
-// lines after its keyword line; true when it stored one.
-bool read_value(text_stream& in, zelvik_field_id field, quest_record& record);
+// Reads the value of details field `field` from where `in` stands, as the
+// lines after its keyword line, by the field's rule; true when it stored
+// one.
+bool read_value(text_stream& in, const field_layout& field, quest_record& record);
 
 #endif  // ZELVIK_DETAILS_READER_H_

@@ -4,14 +4,16 @@
 
 #include "little_endian.h"
 
-void write_details(const details_layout& at, const quest_record& r, unsigned char* quest) {
-  put_le(quest + at.stars, static_cast<uint32_t>(r.stars), 1);
-  std::memcpy(quest + at.win, r.win, at.win_width);
-  std::memcpy(quest + at.fail, r.fail, sizeof r.fail);
-  std::memcpy(quest + at.description, r.description, sizeof r.description);
-  std::memcpy(quest + at.second_monster, r.second_monster, sizeof r.second_monster);
-  std::memcpy(quest + at.client, r.client, sizeof r.client);
-  put_le(quest + at.time, static_cast<uint32_t>(r.time), kTimeBytes);
-  for (int64_t m : at.monster) put_le(quest + m, r.monster, 1);
-  std::memcpy(quest + at.title, r.title, kTitleWritten);
+void write_details(const quest_layout& layout, const quest_record& r, unsigned char* quest) {
+  for (const field_layout& f : layout.fields) {
+    if (f.source != ZELVIK_DETAILS_FILE) continue;
+    for (int place = 0; place < f.places; ++place) {
+      unsigned char* const at = quest + f.at[place];
+      if (is_text(f)) {
+        std::memcpy(at, text_of(r, f), f.stored_bytes);
+      } else {
+        put_le(at, number_of(r, f), f.first_value_bytes);
+      }
+    }
+  }
 }

@@ -9,6 +9,6 @@
 #include "records.h"
 
 // `quest` holds at least quest_size bytes.
-void write_details(const details_layout& layout, const quest_record& record, unsigned char* quest);
+void write_details(const quest_layout& layout, const quest_record& record, unsigned char* quest);
 
 #endif  // ZELVIK_DETAILS_WRITER_H_

@@ -19,7 +19,7 @@ std::string placed(std::string bytes, const ranges& at) {
 }
 
 std::string written(std::string tpl, zelvik_game g, const quest_record& r) {
-  write_details(find_game(g)->details, r, reinterpret_cast<unsigned char*>(tpl.data()));
+  write_details(find_game(g)->layout, r, reinterpret_cast<unsigned char*>(tpl.data()));
   return tpl;
 }
 

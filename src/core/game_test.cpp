@@ -13,17 +13,17 @@
 
 namespace {
 
-// One past the highest byte that a build of `g` writes, every value of
-// every slot and every details field written with bytes that are not 0.
-int64_t end_of_writes(const game& g) {
+// One past the highest byte that a build of `layout` writes, every value
+// of every slot and every details field written with bytes that are not 0.
+int64_t end_of_writes(const quest_layout& layout) {
   std::vector<unsigned char> quest(16384, 0);
   set_record s;
   std::memset(&s, 0xff, sizeof s);
   s.item_count = kMaxItems;
-  for (int slot = 0; slot < kSlots; ++slot) write_set(g.slots, s, slot, quest.data());
+  for (int slot = 0; slot < kSlots; ++slot) write_set(layout, s, slot, quest.data());
   quest_record r;
   std::memset(&r, 'x', sizeof r);
-  write_details(g.details, r, quest.data());
+  write_details(layout, r, quest.data());
   int64_t end = static_cast<int64_t>(quest.size());
   while (end > 0 && quest[static_cast<size_t>(end - 1)] == 0) --end;
   return end;
@@ -32,25 +32,17 @@ int64_t end_of_writes(const game& g) {
 TEST(Game, QuestSizeIsOnePastTheLastByteWritten) {
   for (const game& real : kGames) {
     SCOPED_TRACE(real.name);
-    EXPECT_EQ(quest_size(real), end_of_writes(real));
-    // The same game with each block, in turn, moved past all the others.
-    for (int block = 0; block < 7; ++block) {
-      game g = real;
-      int64_t* const at[] = {&g.slots.weapon,   &g.slots.chest,  &g.slots.arms, &g.slots.waist,
-                             &g.slots.legs, &g.slots.head, &g.slots.items};
-      *at[block] = 6000;
-      SCOPED_TRACE(testing::Message() << "slot block " << block);
-      EXPECT_EQ(quest_size(g), end_of_writes(g));
-    }
-    for (int field = 0; field < 12; ++field) {
-      game g = real;
-      details_layout& d = g.details;
-      int64_t* const at[] = {&d.stars,    &d.win,        &d.fail,       &d.description,
-                             &d.second_monster,   &d.client,     &d.time,      &d.title,
-                             &d.monster[0], &d.monster[1], &d.monster[2], &d.monster[3]};
-      *at[field] = 12000;
-      SCOPED_TRACE(testing::Message() << "details field " << field);
-      EXPECT_EQ(quest_size(g), end_of_writes(g));
+    EXPECT_EQ(quest_size(real), end_of_writes(real.layout));
+    // The same game with each place of each field, in turn, moved past all
+    // the others.
+    for (size_t i = 0; i < real.layout.fields.size(); ++i) {
+      for (int place = 0; place < real.layout.fields[i].places; ++place) {
+        std::vector<field_layout> fields(real.layout.fields.begin(), real.layout.fields.end());
+        fields[i].at[place] = fields[i].source == ZELVIK_SET_FILE ? 6000 : 12000;
+        const quest_layout moved{real.layout.slot_base, real.layout.slot_stride, fields};
+        SCOPED_TRACE(testing::Message() << fields[i].key << " place " << place);
+        EXPECT_EQ(quest_end(moved), end_of_writes(moved));
+      }
     }
   }
 }

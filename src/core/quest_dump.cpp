@@ -7,70 +7,62 @@
 
 namespace {
 
-void decode_piece(const unsigned char* at, int32_t (&values)[5]) {
-  for (int i = 0; i < 5; ++i) values[i] = static_cast<int32_t>(get_le(at + kValueBytes * i, kValueBytes));
-}
-
 void warn(const zelvik_report* report, const std::string& text) {
   if (report == nullptr || report->sink == nullptr) return;
   const zelvik_diagnostic d{ZELVIK_QUEST_FILE, ZELVIK_WARNING, 0, -1, text.data(), text.size()};
   report->sink(report->context, &d);
 }
 
+// The number a details field's first place holds, as the record keeps it;
+// a warning when its other places hold another.
+uint32_t decode_number(const unsigned char* quest, const field_layout& f, const zelvik_report* report) {
+  const uint32_t first = get_le(quest + f.at[0], f.first_value_bytes);
+  for (int place = 1; place < f.places; ++place) {
+    if (get_le(quest + f.at[place], f.first_value_bytes) == first) continue;
+    static const char* const kCount[] = {"", "one", "two", "three", "four"};
+    std::string what(f.name);
+    what = what.substr(0, what.find(' '));
+    for (char& c : what) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    warn(report, std::string(f.keyword) + " the " + kCount[f.places] + " " + what + " bytes differ; the first, at offset " +
+                     std::to_string(f.at[0]) + ", is written");
+    break;
+  }
+  if (f.rule == ZELVIK_MINUTES) return static_cast<uint32_t>(time_of_stored(first, 8 * f.first_value_bytes));
+  return first;
+}
+
 }  // namespace
 
-void decode_sets(const unsigned char* quest, const slot_layout& l, zelvik_sets& sets) {
+void decode_sets(const unsigned char* quest, const quest_layout& layout, zelvik_sets& sets) {
   for (int slot = 0; slot < kSlots; ++slot) {
     set_record& r = sets.slots[slot];
     init_set(r);
     sets.found[slot] = 1;
-    const unsigned char* const base = quest + l.base + l.stride * slot;
-    r.weapon[0] = static_cast<int32_t>(get_le(base + l.weapon, kWeaponFirstBytes));
-    for (int i = 1; i < 6; ++i) {
-      r.weapon[i] =
-          static_cast<int32_t>(get_le(base + l.weapon + kWeaponFirstBytes + kValueBytes * (i - 1), kValueBytes));
-    }
-    decode_piece(base + l.chest, r.chest);
-    decode_piece(base + l.arms, r.arms);
-    decode_piece(base + l.waist, r.waist);
-    decode_piece(base + l.legs, r.legs);
-    decode_piece(base + l.head, r.head);
-    r.item_count = kMaxItems;
-    for (int i = 0; i < kMaxItems; ++i) {
-      const unsigned char* const pair = base + l.items + kItemBytes * i;
-      r.items[i].id = static_cast<int32_t>(get_le(pair, kValueBytes));
-      r.items[i].qty = static_cast<int32_t>(get_le(pair + kValueBytes, kValueBytes));
+    const unsigned char* const base = quest + layout.slot_base + layout.slot_stride * slot;
+    for (const field_layout& f : layout.fields) {
+      if (f.source != ZELVIK_SET_FILE) continue;
+      if (f.pairs) r.item_count = f.values;
+      for (int p = 0; p < positions_of(f); ++p) {
+        *set_value_in(r, f, p) = static_cast<int32_t>(get_le(base + f.at[0] + value_offset(f, p), value_bytes(f, p)));
+      }
     }
   }
 }
 
-void decode_details(const unsigned char* quest, const details_layout& l, zelvik_details& details,
+void decode_details(const unsigned char* quest, const quest_layout& layout, zelvik_details& details,
                     const zelvik_report* report) {
   quest_record& r = details.record;
   init_quest(r);
   details.written = 0;
-  for (int f = ZELVIK_TITLE; f <= ZELVIK_DESCRIPTION; ++f) details.written |= 1u << f;
-  r.stars = static_cast<int32_t>(get_le(quest + l.stars, 1));
-  r.monster = get_le(quest + l.monster[0], 1);
-  for (int64_t at : l.monster) {
-    if (get_le(quest + at, 1) != r.monster) {
-      warn(report, "MONSTRE: the four monster bytes differ; the first, at offset " + std::to_string(l.monster[0]) +
-                         ", is written");
-      break;
+  for (const field_layout& f : layout.fields) {
+    if (f.source != ZELVIK_DETAILS_FILE) continue;
+    details.written |= 1u << f.id;
+    if (is_text(f)) {
+      std::memcpy(text_in(r, f), quest + f.at[0], f.stored_bytes);
+    } else {
+      set_number(r, f, decode_number(quest, f, report));
     }
   }
-  // The time as the build of its minutes stores it, where there are such
-  // minutes; else the stored value itself, which builds the same bytes.
-  const uint32_t stored = get_le(quest + l.time, kTimeBytes);
-  int32_t minutes;
-  r.time = minutes_for(stored, 24, &minutes) ? static_cast<int32_t>(static_cast<uint32_t>(minutes) * kTimeUnit)
-                                              : static_cast<int32_t>(stored);
-  std::memcpy(r.title, quest + l.title, kTitleWritten);
-  std::memcpy(r.win, quest + l.win, l.win_width);
-  std::memcpy(r.fail, quest + l.fail, kFailSize);
-  std::memcpy(r.second_monster, quest + l.second_monster, kSecondMonsterSize);
-  std::memcpy(r.client, quest + l.client, kClientSize);
-  std::memcpy(r.description, quest + l.description, kDescriptionSize);
 }
 
 void cut_items_to_template(zelvik_sets& sets, const zelvik_sets* template_sets) {

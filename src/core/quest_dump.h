@@ -12,8 +12,8 @@
 // all kMaxItems items, as the quest file has them; every details field is
 // written. The four monster bytes are one field: the first is kept, with a
 // warning when the others differ.
-void decode_sets(const unsigned char* quest, const slot_layout& layout, zelvik_sets& sets);
-void decode_details(const unsigned char* quest, const details_layout& layout, zelvik_details& details,
+void decode_sets(const unsigned char* quest, const quest_layout& layout, zelvik_sets& sets);
+void decode_details(const unsigned char* quest, const quest_layout& layout, zelvik_details& details,
                     const zelvik_report* report);
 
 // Leaves out of each found slot of decoded sets the last item pairs that

@@ -21,3 +21,17 @@ bool minutes_for(uint32_t time, int bits, int32_t* minutes) {
                        : static_cast<int32_t>(n);
   return true;
 }
+
+int32_t time_of_stored(uint32_t stored, int bits) {
+  int32_t minutes;
+  if (!minutes_for(stored, bits, &minutes)) return static_cast<int32_t>(stored);
+  return static_cast<int32_t>(static_cast<uint32_t>(minutes) * kTimeUnit);
+}
+
+int32_t minutes_of_time(int32_t time, int bits, bool* whole) {
+  int32_t minutes;
+  *whole = minutes_for(static_cast<uint32_t>(time), 32, &minutes);
+  if (*whole) return minutes;
+  const uint32_t stored = static_cast<uint32_t>(time) & (bits >= 32 ? 0xffffffffu : (1u << bits) - 1);
+  return static_cast<int32_t>((stored + kTimeUnit / 2) / kTimeUnit);
+}

@@ -49,6 +49,16 @@ constexpr uint32_t kTimeUnit = 1800;
 // multiple of 8).
 bool minutes_for(uint32_t time, int bits, int32_t* minutes);
 
+// The time rule, both ways. A quest that stores `stored` in its `bits`
+// bits holds the time of the minutes whose 1800-fold it is, where there
+// are such minutes; else the stored value itself, which builds the same
+// bytes.
+int32_t time_of_stored(uint32_t stored, int bits);
+// The minutes a text gives for a record's time: those whose 1800-fold it
+// is, or else (`whole` false) the whole number nearest to what the quest's
+// `bits` bits of it hold, divided by 1800.
+int32_t minutes_of_time(int32_t time, int bits, bool* whole);
+
 void init_set(set_record& record);
 void init_quest(quest_record& record);
 

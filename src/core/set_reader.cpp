@@ -95,14 +95,7 @@ long long read_count_line(text_stream& in) {
   return negative ? -value : value;
 }
 
-void read_chest(set_record& r, text_stream& in) { read_piece(r.chest, 5, in, "TORSE:"); }
-void read_arms(set_record& r, text_stream& in) { read_piece(r.arms, 5, in, "GANTS:"); }
-void read_waist(set_record& r, text_stream& in) { read_piece(r.waist, 5, in, "TAILLE:"); }
-void read_legs(set_record& r, text_stream& in) { read_piece(r.legs, 5, in, "JAMBES:"); }
-void read_head(set_record& r, text_stream& in) { read_piece(r.head, 5, in, "CASQUE:"); }
-void read_weapon(set_record& r, text_stream& in) { read_piece(r.weapon, 6, in, "ARME:"); }
-
-void read_items(set_record& record, text_stream& in) {
+void read_items(const field_layout& f, set_record& record, text_stream& in) {
   char line[kLineSize];
   const int64_t count_line = in.line;
   size_t length = text_read_line(in, line, sizeof line);
@@ -120,55 +113,47 @@ void read_items(set_record& record, text_stream& in) {
               "(put each item on a line of its own after the count)",
               quoted(line).c_str());
   }
-  record.item_count = static_cast<int32_t>(count < 0 ? 0 : count < kMaxItems ? count : kMaxItems);
+  const int room = f.values;
+  record.item_count = static_cast<int32_t>(count < 0 ? 0 : count < room ? count : room);
   long long dropped = 0;
   bool id_failed = false;
   for (long long i = 0; i < count; ++i) {
     // Pairs beyond the record's room are read and dropped, up to the
     // first one that does not begin with a number.
-    item_pair dropped_pair;
-    item_pair& pair = i < kMaxItems ? record.items[i] : dropped_pair;
-    if (text_scan_pair_at_hand(in, &pair.id, &pair.qty)) {
-      if (i >= kMaxItems) ++dropped;
+    int32_t dropped_pair[2];
+    int32_t* const pair = i < room ? set_value_in(record, f, static_cast<int>(2 * i)) : dropped_pair;
+    if (text_scan_pair_at_hand(in, &pair[0], &pair[1])) {
+      if (i >= room) ++dropped;
       continue;
     }
-    const bool have_id = text_scan_int_space(in, &pair.id);
+    const bool have_id = text_scan_int_space(in, &pair[0]);
     if (!have_id) {
       if (!id_failed) {
         text_warn(in, in.line, "item %lld of %lld is not a number (found %s); it stays zero",
                   i + 1, count, quoted_next(in).c_str());
       }
       id_failed = true;
-      if (i >= kMaxItems) break;
+      if (i >= room) break;
     }
     const bool comma = text_peek(in) == ',';
-    if (!text_scan_comma_int(in, &pair.qty) && have_id) {
+    if (!text_scan_comma_int(in, &pair[1]) && have_id) {
       text_warn(in, in.line,
                 comma ? "item %lld: the quantity is not a number (found %s); it stays zero"
                       : "item %lld: no comma after the item number (found %s); its quantity stays zero",
                 i + 1, quoted_next(in).c_str());
     }
-    if (i >= kMaxItems) ++dropped;
+    if (i >= room) ++dropped;
   }
   if (dropped > 0) {
     text_warn(in, count_line, "the item count is %lld but a set holds %d items; the %lld read after the %dth are dropped",
-              count, kMaxItems, dropped, kMaxItems);
+              count, room, dropped, room);
   }
 }
 
 }  // namespace
 
-set_stage_status read_sets(text_stream& in, set_record (&sets)[kSlots], bool (&found_slots)[kSlots]) {
-  using reader = void (*)(set_record&, text_stream&);
-  static const struct {
-    const char* label;
-    reader read;
-  } kPieces[] = {
-      {"TORSE:\n", read_chest},   {"GANTS:\n", read_arms},
-      {"TAILLE:\n", read_waist}, {"JAMBES:\n", read_legs},
-      {"CASQUE:\n", read_head}, {"ARME:\n", read_weapon},
-      {"OBJETS:\n", read_items},
-  };
+set_stage_status read_sets(text_stream& in, set_record (&sets)[kSlots], bool (&found_slots)[kSlots],
+                           std::span<const field_layout> fields) {
 
   for (bool& f : found_slots) f = false;
   long long count = read_count_line(in);
@@ -183,13 +168,18 @@ set_stage_status read_sets(text_stream& in, set_record (&sets)[kSlots], bool (&f
       continue;
     }
     bool ended = false;  // the file ended inside the block: said once
-    for (const auto& piece : kPieces) {
+    for (const field_layout& piece : fields) {
+      if (piece.source != ZELVIK_SET_FILE) continue;
       const keyword_line label = read_keyword_line(in);
-      if (label.upper == piece.label) {
-        piece.read(sets[slot], in);
+      const std::string due(piece.keyword);
+      if (label.upper == due + "\n") {
+        if (piece.pairs) {
+          read_items(piece, sets[slot], in);
+        } else {
+          read_piece(set_value_in(sets[slot], piece, 0), piece.values, in, piece.keyword);
+        }
         continue;
       }
-      const std::string due(piece.label, std::strlen(piece.label) - 1);
       if (label.length == 0) {
         if (!ended) {
           text_warn(in, text_last_line(in), "set %d: the file ends where \"%s\" is due; the rest of the set stays zero",
@@ -203,8 +193,10 @@ set_stage_status read_sets(text_stream& in, set_record (&sets)[kSlots], bool (&f
       if (bare == due) {
         hint = "; the label must stand alone on its line, without blanks";
       } else {
-        for (const auto& other : kPieces) {
-          if (bare + "\n" == other.label) hint = "; the block is out of step since an earlier line";
+        for (const field_layout& other : fields) {
+          if (other.source == ZELVIK_SET_FILE && bare == other.keyword) {
+            hint = "; the block is out of step since an earlier line";
+          }
         }
       }
       text_warn(in, label.line, "set %d: expected \"%s\" (found %s)%s; the piece stays zero", slot + 1,

@@ -3,7 +3,9 @@
 #ifndef ZELVIK_SET_READER_H_
 #define ZELVIK_SET_READER_H_
 
-#include "records.h"
+#include <span>
+
+#include "layout.h"
 #include "text_stream.h"
 
 enum class set_stage_status { ok, too_many_sets };
@@ -11,6 +13,8 @@ enum class set_stage_status { ok, too_many_sets };
 // Reads the set count and every set block it announces into `sets`, slot
 // by slot; `found_slots[slot]` tells which slots had a block (the others keep the
 // template's bytes). A count above kSlots reads no block.
-set_stage_status read_sets(text_stream& in, set_record (&sets)[kSlots], bool (&found_slots)[kSlots]);
+// The blocks give the set fields of `fields`, in their order.
+set_stage_status read_sets(text_stream& in, set_record (&sets)[kSlots], bool (&found_slots)[kSlots],
+                           std::span<const field_layout> fields = kRecordFields);
 
 #endif  // ZELVIK_SET_READER_H_

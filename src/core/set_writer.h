@@ -12,6 +12,6 @@
 // pairs (never more than kMaxItems) of `record` into slot `slot` (0 to 4;
 // any other slot writes nothing). `quest` holds at least quest_size bytes;
 // item bytes after the last pair keep what they held.
-void write_set(const slot_layout& layout, const set_record& record, int slot, unsigned char* quest);
+void write_set(const quest_layout& layout, const set_record& record, int slot, unsigned char* quest);
 
 #endif  // ZELVIK_SET_WRITER_H_

@@ -36,7 +36,7 @@ std::string with_set(std::string bytes, const int64_t (&at)[7], const set_record
 // Writes records into slots of a copy of `tpl` and returns the bytes.
 std::string write_slots(std::string tpl, zelvik_game g, const std::vector<std::pair<int, set_record>>& slots) {
   for (const auto& [slot, record] : slots) {
-    write_set(find_game(g)->slots, record, slot, reinterpret_cast<unsigned char*>(tpl.data()));
+    write_set(find_game(g)->layout, record, slot, reinterpret_cast<unsigned char*>(tpl.data()));
   }
   return tpl;
 }

@@ -7,11 +7,6 @@
 
 namespace {
 
-// The bits of the time that a quest stores.
-constexpr uint32_t kTimeStored = (1u << (8 * kTimeBytes)) - 1;
-// The most minutes whose 1800-fold the quest holds whole.
-constexpr int32_t kMostMinutes = static_cast<int32_t>(kTimeStored / kTimeUnit);
-
 // The text being written, with the line the next byte goes on, so that a
 // warning can name it.
 struct text_out {
@@ -31,15 +26,6 @@ struct text_out {
     report->sink(report->context, &d);
   }
 };
-
-void put_values(text_out& out, const char* label, const int32_t* values, int count) {
-  std::string line = std::string(label) + "\n";
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) line += ' ';
-    line += std::to_string(values[i]);
-  }
-  out.put(line + "\n");
-}
 
 // The bytes of `text` up to the last that is not 0: a reader clears the
 // field before it stores a value, so the zeros after them come back.
@@ -74,9 +60,46 @@ void put_text(text_out& out, const char* keyword, const char* field, size_t widt
   out.put(value + (ends_in_cr ? "\r\n" : "\n"));
 }
 
+// A number field's value line, as its rule writes it. The time is written
+// as its minutes, the nearest where it is none, and said so.
+void put_number(text_out& out, const field_layout& f, const quest_record& r) {
+  const uint32_t value = number_of(r, f);
+  if (f.rule == ZELVIK_HEXADECIMAL) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(value));
+    out.put(std::string(hex) + "\n");
+    return;
+  }
+  if (f.rule != ZELVIK_MINUTES) {
+    out.put(std::to_string(static_cast<int32_t>(value)) + "\n");
+    return;
+  }
+  const int bits = 8 * f.first_value_bytes;
+  const uint32_t stored_mask = (1u << bits) - 1;
+  const uint32_t stored = value & stored_mask;
+  // The most minutes whose 1800-fold the quest holds whole.
+  const int32_t most_minutes = static_cast<int32_t>(stored_mask / kTimeUnit);
+  bool whole;
+  const int32_t minutes = minutes_of_time(static_cast<int32_t>(value), bits, &whole);
+  if (!whole) {
+    out.warn_at(out.line, std::string(f.keyword) + " the time " + std::to_string(stored) + " is no whole number of 1800 in " +
+                           std::to_string(bits) + " bits; written as the nearest, " + std::to_string(minutes));
+  } else if (out.source == ZELVIK_QUEST_FILE && stored % kTimeUnit != 0 &&
+             (minutes > most_minutes || minutes < -most_minutes)) {
+    // Of a quest read back: the same bytes, but the quest holds no number
+    // of minutes near the ones written, which are more than its bits hold.
+    // (A few minutes below 0 are a time of their own.) Minutes a details
+    // file gave are written as given.
+    out.warn_at(out.line, std::string(f.keyword) + " the time " + std::to_string(stored) +
+                           " is not a whole number of 1800; written as " + std::to_string(minutes) +
+                           ", whose 1800-fold has the same low " + std::to_string(bits) + " bits");
+  }
+  out.put(std::to_string(minutes) + "\n");
+}
+
 }  // namespace
 
-std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report) {
+std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report, std::span<const field_layout> fields) {
   text_out out{"", 1, ZELVIK_SET_FILE, report};
   int count = 0;
   for (int slot = 0; slot < kSlots; ++slot) {
@@ -90,61 +113,43 @@ std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report)
     }
     const set_record& r = sets.slots[slot];
     out.put("BEGIN SET: " + std::to_string(slot + 1) + "\n");
-    put_values(out, "TORSE:", r.chest, 5);
-    put_values(out, "GANTS:", r.arms, 5);
-    put_values(out, "TAILLE:", r.waist, 5);
-    put_values(out, "JAMBES:", r.legs, 5);
-    put_values(out, "CASQUE:", r.head, 5);
-    put_values(out, "ARME:", r.weapon, 6);
-    int items = r.item_count < 0 ? 0 : r.item_count > kMaxItems ? kMaxItems : r.item_count;
-    if (items != r.item_count) {
-      out.warn_at(out.line + 1, "set " + std::to_string(slot + 1) + ": the item count " + std::to_string(r.item_count) +
-                                 " is not 0 to " + std::to_string(kMaxItems) + "; written as " +
-                                 std::to_string(items));
+    for (const field_layout& f : fields) {
+      if (f.source != ZELVIK_SET_FILE) continue;
+      if (!f.pairs) {
+        std::string line = std::string(f.keyword) + "\n";
+        for (int i = 0; i < f.values; ++i) {
+          if (i > 0) line += ' ';
+          line += std::to_string(set_value_of(r, f, i));
+        }
+        out.put(line + "\n");
+        continue;
+      }
+      const int items = positions_given(f, r) / 2;
+      if (items != r.item_count) {
+        out.warn_at(out.line + 1, "set " + std::to_string(slot + 1) + ": the item count " + std::to_string(r.item_count) +
+                                   " is not 0 to " + std::to_string(f.values) + "; written as " + std::to_string(items));
+      }
+      out.put(std::string(f.keyword) + "\n" + std::to_string(items) + "\n");
+      for (int i = 0; i < items; ++i) {
+        out.put(std::to_string(set_value_of(r, f, 2 * i)) + "," + std::to_string(set_value_of(r, f, 2 * i + 1)) + "\n");
+      }
+      if (items == 0) out.put("\n");  // the line that ends the block
     }
-    out.put("OBJETS:\n" + std::to_string(items) + "\n");
-    for (int i = 0; i < items; ++i) {
-      out.put(std::to_string(r.items[i].id) + "," + std::to_string(r.items[i].qty) + "\n");
-    }
-    if (items == 0) out.put("\n");  // the line that ends the block
   }
   return out.text;
 }
 
-std::string write_details_text(const quest_record& r, const zelvik_report* report, zelvik_source source) {
+std::string write_details_text(const quest_record& r, const zelvik_report* report, zelvik_source source,
+                               std::span<const field_layout> fields) {
   text_out out{"", 1, source, report};
-  out.put("TITLE:\n");
-  put_text(out, "TITLE:", r.title, kTitleWritten, kTitleSize - 2, false);
-  out.put("TEMPS:\n");
-  int32_t minutes;
-  const uint32_t stored = static_cast<uint32_t>(r.time) & kTimeStored;
-  if (!minutes_for(static_cast<uint32_t>(r.time), 32, &minutes)) {
-    minutes = static_cast<int32_t>((stored + kTimeUnit / 2) / kTimeUnit);
-    out.warn_at(out.line, "TEMPS: the time " + std::to_string(stored) +
-                           " is no whole number of 1800 in 24 bits; written as the nearest, " + std::to_string(minutes));
-  } else if (source == ZELVIK_QUEST_FILE && stored % kTimeUnit != 0 &&
-             (minutes > kMostMinutes || minutes < -kMostMinutes)) {
-    // Of a quest read back: the same bytes, but the quest holds no number
-    // of minutes near the ones written, which are more than 24 bits hold.
-    // (A few minutes below 0 are a time of their own.) Minutes a details
-    // file gave are written as given.
-    out.warn_at(out.line, "TEMPS: the time " + std::to_string(stored) + " is not a whole number of 1800; written as " +
-                           std::to_string(minutes) + ", whose 1800-fold has the same low 24 bits");
+  for (const field_layout& f : fields) {
+    if (f.source != ZELVIK_DETAILS_FILE) continue;
+    out.put(std::string(f.keyword) + "\n");
+    if (is_text(f)) {
+      put_text(out, f.keyword, text_of(r, f), f.text_bytes, f.text_limit, f.rule == ZELVIK_TEXT);
+    } else {
+      put_number(out, f, r);
+    }
   }
-  out.put(std::to_string(minutes) + "\n");
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(r.monster));
-  out.put("MONSTRE:\n" + std::string(hex) + "\n");
-  out.put("ETOILES:\n" + std::to_string(r.stars) + "\n");
-  out.put("CLIENT:\n");
-  put_text(out, "CLIENT:", r.client, kClientSize, kClientSize - 2, false);
-  out.put("PMONSTRE:\n");
-  put_text(out, "PMONSTRE:", r.second_monster, kSecondMonsterSize, kSecondMonsterSize - 2, false);
-  out.put("WIN:\n");
-  put_text(out, "WIN:", r.win, kWinSize, kWinSize - 2, false);
-  out.put("FAIL:\n");
-  put_text(out, "FAIL:", r.fail, kFailSize, kFailSize - 2, false);
-  out.put("DESCRIPTION:\n");
-  put_text(out, "DESCRIPTION:", r.description, kDescriptionSize, kDescriptionSize - 1, true);
   return out.text;
 }

@@ -9,14 +9,17 @@
 #ifndef ZELVIK_TEXT_WRITER_H_
 #define ZELVIK_TEXT_WRITER_H_
 
+#include <span>
 #include <string>
 
-#include "records.h"
+#include "layout.h"
 
 // The set file of `sets`: the count reaches the last slot found; a slot
 // before it that was not found is a line that is no block header, which a
 // build reports as "No Set N" and skips.
-std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report);
+// `fields` are those the text gives, in their order.
+std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report,
+                           std::span<const field_layout> fields = kRecordFields);
 
 // The details file of `record`: every keyword, each followed by its value;
 // the description last, since it runs to the end of the file. The warnings
@@ -24,6 +27,7 @@ std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report)
 // quest file, with no line; for a quest, a time whose minutes are more
 // than its 24 bits hold is warned about too.
 std::string write_details_text(const quest_record& record, const zelvik_report* report,
-                               zelvik_source source = ZELVIK_DETAILS_FILE);
+                               zelvik_source source = ZELVIK_DETAILS_FILE,
+                               std::span<const field_layout> fields = kRecordFields);
 
 #endif  // ZELVIK_TEXT_WRITER_H_
