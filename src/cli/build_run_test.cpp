@@ -1,11 +1,119 @@
-// What the quest file goes through when the machine fails a build: a full
-// disk, a killed process; and other builds onto it at the same time. The
-// earlier quest file must survive each, and what stands is one build's.
+// What the quest file goes through when the machine fails a build. In the
+// test process, over the fake system: every call of a build failed,
+// answered "held by another program" and interrupted in turn. With the
+// real program: a full disk, a killed process, and other builds onto it at
+// the same time. The earlier quest file must survive each, and what stands
+// is one build's.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "build_run.h"
 #include "build_fixture.h"
+#include "fake_system.h"
 #include "fuse_medium.h"
 #include "process_runner.h"
+
+namespace in_process {
+
+struct build_scenario {
+  const char* name;
+  zelvik_game game;
+  bool exists;  // an earlier quest file stands at the output
+};
+
+// The files of a build: the templates (one larger than a block of the
+// copy), the examples as the set file and the details file, and the
+// earlier quest file.
+void set_up(fake_system& f, const build_scenario& sc) {
+  fake_put(f, "template/template.bin", pattern_bytes(300000, 1));
+  fake_put(f, "template/template_mhfu.bin", pattern_bytes(5000, 2));
+  fake_put(f, "d1/in.set", read_file(example_file("sets.txt")));
+  fake_put(f, "d1/in.quest", read_file(example_file("quest.txt")));
+  if (sc.exists) fake_put(f, "d1/q.pat", "earlier quest");
+}
+
+struct swept_build {
+  build_outcome result;
+  bool died = false;
+};
+
+swept_build build(fake_system& f, const build_scenario& sc) {
+  fake_start(f);
+  swept_build o;
+  os_session session;
+  o.result = run_build(session, sc.game, "d1/q.pat", "d1/in.set", "d1/in.quest");
+  o.died = f.dead;
+  fake_stop(f);
+  return o;
+}
+
+TEST(BuildRun, EveryCallFailedHeldOrInterruptedIsAllOrNothing) {
+  const build_scenario scenarios[] = {
+      {"MHP3rd, new quest file", ZELVIK_MHP3RD, false},
+      {"MHFU, over a quest file", ZELVIK_MHFU, true},
+  };
+  int runs = 0;
+  std::vector<std::string> failures;
+  for (const build_scenario& sc : scenarios) {
+    for (bool close_first : {false, true}) {
+      fake_system clean;
+      clean.close_before_publish = close_first;
+      set_up(clean, sc);
+      const swept_build ok = build(clean, sc);
+      ASSERT_EQ(ok.result.status, outcome::done) << sc.name;
+      const std::string built = fake_content(clean, "d1/q.pat");
+      const std::string before = sc.exists ? "earlier quest" : "(none)";
+      // The template whole past the quest's head, copied block by block.
+      const std::string tpl = fake_content(clean, game_template_path(sc.game));
+      ASSERT_EQ(built.size(), tpl.size()) << sc.name;
+      ASSERT_EQ(built.substr(4000), tpl.substr(4000)) << sc.name;
+      ASSERT_GT(clean.calls, 20) << sc.name;
+      for (mode how : {mode::fail, mode::held, mode::interrupt}) {
+        for (int n = 1; n <= clean.calls + 1; ++n) {
+          fake_system f;
+          f.close_before_publish = close_first;
+          f.how = how;
+          f.target_call = n;
+          set_up(f, sc);
+          const swept_build r = build(f, sc);
+          ++runs;
+          const std::string now = fake_content(f, "d1/q.pat");
+          std::string what;
+          if (r.died) {
+            if (now != before) what += "interrupted, yet the quest file changed; ";
+          } else if (r.result.status == outcome::done) {
+            if (now != built) what += "a success without the quest file built; ";
+          } else {
+            // Only the directory's flush fails once the new file stands.
+            if (now != before && !(now == built && r.result.status == outcome::cannot_write)) {
+              what += "a failure that changed the quest file; ";
+            }
+            if (how == mode::fail && (r.result.cause.domain != error_domain::posix || r.result.cause.code != EIO)) {
+              what += "a failure without the failed call's cause; ";
+            }
+          }
+          for (const auto& [name, inode] : f.names) {
+            if (name.find("/.zelvik-") != std::string::npos) what += "left " + name + " behind; ";
+          }
+          if (!r.died && !f.handles.empty()) what += "a file left open; ";
+          if (!r.died && !f.open_dirs.empty()) what += "a directory left open; ";
+          if (!what.empty()) {
+            const char* done_to = how == mode::fail ? " failed" : how == mode::held ? " held" : " interrupted";
+            failures.push_back(std::string(sc.name) + (close_first ? ", closed first" : "") + ", call " +
+                               std::to_string(n) + done_to + ": " + what);
+          }
+        }
+      }
+    }
+  }
+  std::string shown;
+  for (size_t i = 0; i < failures.size() && i < 30; ++i) shown += failures[i] + "\n";
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << runs << " runs broke the promise:\n" << shown;
+}
+
+}  // namespace in_process
+
 
 #if defined(_WIN32)
 

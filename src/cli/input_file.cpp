@@ -14,31 +14,31 @@ long long read_input(void* context, char* buffer, size_t size) {
     f.first_given += n;
     return static_cast<long long>(n);
   }
-  return os_read(f.fd, buffer, size);
+  size_t got = 0;
+  f.error = os_read(f.fd, buffer, size, &got);
+  return f.error.ok() ? static_cast<long long>(got) : -1;
 }
 
 }  // namespace
 
 input_file::~input_file() { os_close(fd); }
 
-int64_t read_up_to(int fd, char* data, size_t size) {
-  size_t got = 0;
-  while (got < size) {
-    const int64_t n = os_read(fd, data + got, size - got);
-    if (n < 0) return -1;
+os_error read_up_to(int fd, char* data, size_t size, size_t* got) {
+  *got = 0;
+  while (*got < size) {
+    size_t n = 0;
+    if (os_error e = os_read(fd, data + *got, size - *got, &n); !e.ok()) return e;
     if (n == 0) break;
-    got += static_cast<size_t>(n);
+    *got += n;
   }
-  return static_cast<int64_t>(got);
+  return {};
 }
 
-bool input_open(input_file& f, const char* path) {
-  f.fd = os_open_input(path, false);
-  if (f.fd < 0) return false;
+os_error input_open(input_file& f, const char* path) {
+  if (os_error e = os_open_input(path, false, &f.fd); !e.ok()) return e;
   // A file that cannot be read is closed with the input_file.
-  const int64_t n = os_read(f.fd, f.first, sizeof f.first);
-  if (n < 0) return false;
-  f.first_size = static_cast<size_t>(n);
+  f.error = os_read(f.fd, f.first, sizeof f.first, &f.first_size);
+  if (!f.error.ok()) return f.error;
   f.input = zelvik_input{nullptr, 0, read_input, &f};
-  return true;
+  return {};
 }

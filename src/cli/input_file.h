@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "os_error.h"
 #include "zelvik.h"
 
 struct input_file {
@@ -16,6 +17,7 @@ struct input_file {
   char first[4096];  // the first block, given before any further read
   size_t first_size = 0;
   size_t first_given = 0;
+  os_error error;  // why a read failed, once one has
 
   input_file() = default;
   input_file(const input_file&) = delete;
@@ -23,12 +25,12 @@ struct input_file {
   ~input_file();
 };
 
-// Opens `path` and reads its first block; false when it cannot be opened,
-// is a directory or cannot be read.
-bool input_open(input_file& f, const char* path);
+// Opens `path` and reads its first block; why not when it cannot be
+// opened, is a directory or cannot be read.
+os_error input_open(input_file& f, const char* path);
 
 // Reads from `fd` until `size` bytes are in `data` or the file ends: how
-// many were read, or -1 on a read error.
-int64_t read_up_to(int fd, char* data, size_t size);
+// many were read go to `*got`.
+os_error read_up_to(int fd, char* data, size_t size, size_t* got);
 
 #endif  // ZELVIK_INPUT_FILE_H_

@@ -16,7 +16,7 @@ TEST(InputFile, GivesTheFileWholeFromItsFirstBlockOn) {
       const std::string bytes = pattern_bytes(size, 5);
       write_file(dir / "in.set", bytes);
       input_file f;
-      ASSERT_TRUE(input_open(f, (dir / "in.set").c_str()));
+      ASSERT_TRUE(input_open(f, (dir / "in.set").c_str()).ok());
       std::string got;
       std::string buffer(asked, '\0');
       // No more reads than the bytes could take, should the file never end.
@@ -32,8 +32,8 @@ TEST(InputFile, GivesTheFileWholeFromItsFirstBlockOn) {
 TEST(InputFile, DirectoriesAndMissingFilesDoNotOpen) {
   scratch_dir dir;
   input_file a, b;
-  EXPECT_FALSE(input_open(a, dir.path.c_str()));
-  EXPECT_FALSE(input_open(b, (dir / "missing").c_str()));
+  EXPECT_FALSE(input_open(a, dir.path.c_str()).ok());
+  EXPECT_FALSE(input_open(b, (dir / "missing").c_str()).ok());
 }
 
 }  // namespace

@@ -10,19 +10,11 @@
 
 namespace {
 
-const os_primitives* g_table = nullptr;
-
-// Set once a commit has put its outputs in place: the interruptions it
-// holds are let go when the next output is begun.
-int g_holds_after_commit = 0;
-
 constexpr char kTempPrefix[] = ".zelvik-";
 constexpr size_t kTempLetters = 6;
 constexpr char kEarlierPrefix[] = ".zelvik-earlier-";
 // The name a kept file takes when the run that kept it cannot remove it.
 constexpr char kUnremovedPrefix[] = ".zelvik-unremoved-";
-
-void (*g_waiting_notice)(const std::string& dir) = nullptr;
 
 // How long a commit waits quietly for another run to let go of a
 // directory's lock before it says that it waits, how often it looks, and
@@ -149,12 +141,12 @@ void settle_earlier_files(const os_primitives& p, const std::vector<open_directo
 // Takes a directory's lock, waiting for another run to let it go: quietly
 // at first, then said once. Another user's program in a directory that
 // is not this user's is waited for only so long.
-os_error lock_directory(const os_primitives& p, const open_directory& dir) {
+os_error lock_directory(const os_primitives& p, const os_session& session, const open_directory& dir) {
   bool said = false;
   for (unsigned waited = 0;; waited += kLockPollMs) {
     const os_error e = p.lock_directory(dir.handle);
     if (e.kind != fault::held) return e;
-    if (waited >= kQuietWaitMs && !said && g_waiting_notice != nullptr) g_waiting_notice(dir.path);
+    if (waited >= kQuietWaitMs && !said && session.on_waiting != nullptr) session.on_waiting(dir.path);
     said = said || waited >= kQuietWaitMs;
     if (waited >= kForeignLockLimitMs && p.lock_held_by_another_user(dir.handle)) {
       return own_error(kLockedByAnotherUser, fault::refused);
@@ -225,6 +217,168 @@ void undo(const os_primitives& p, os_output& o) {
   let_go_of_kept(p, o);
 }
 
+
+// --- The phases of a commit --------------------------------------------
+
+// The directories of a commit, each once, as the file system knows it
+// (however the paths spell it), and each output's among them.
+struct commit_directories {
+  std::vector<open_directory> list;
+  std::vector<size_t> of;  // per output
+  // The output that a failure of directory `k` is said in: its last.
+  size_t output_in(size_t k) const {
+    size_t last = 0;
+    for (size_t i = 0; i < of.size(); ++i) {
+      if (of[i] == k) last = i;
+    }
+    return last;
+  }
+};
+
+// Each directory once, in one order for every run (by identity), so that
+// two runs never wait for each other.
+commit_directories directories_of(const os_primitives& p, os_output* const* outs, size_t count) {
+  commit_directories dirs;
+  std::vector<file_id> ids(count);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string path = os_directory_of(outs[i]->target);
+    ids[i] = p.identity(path);
+    const bool seen = std::any_of(dirs.list.begin(), dirs.list.end(), [&](const open_directory& d) {
+      return same_file(d.id, ids[i]) || d.path == path;
+    });
+    if (!seen) dirs.list.push_back({path, ids[i], -1});
+  }
+  std::sort(dirs.list.begin(), dirs.list.end(), [](const open_directory& a, const open_directory& b) {
+    return a.id.device != b.id.device ? a.id.device < b.id.device : a.id.inode < b.id.inode;
+  });
+  dirs.of.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string path = os_directory_of(outs[i]->target);
+    for (size_t k = dirs.list.size(); k-- > 0;) {
+      if (same_file(dirs.list[k].id, ids[i]) || dirs.list[k].path == path) dirs.of[i] = k;
+    }
+  }
+  return dirs;
+}
+
+void close_directories(const os_primitives& p, commit_directories& dirs) {
+  for (open_directory& d : dirs.list) {
+    if (d.handle >= 0) p.close_directory(d.handle);
+    d.handle = -1;
+  }
+}
+
+// Opens each directory and takes its lock against another run onto the
+// same outputs, before anything is looked at or published, and settles
+// the earlier files that stopped runs kept aside there. Where locks
+// cannot be had, runs go on unlocked; a directory whose identity is
+// unknown is not locked, as it may be another's twin. Only a locked
+// directory's earlier files are settled: elsewhere one may be another
+// run's, in the middle of its commit.
+os_status open_and_lock(const os_primitives& p, const os_session& session, commit_directories& dirs,
+                        os_output* const* outs, size_t count, size_t* failed) {
+  for (size_t k = 0; k < dirs.list.size(); ++k) {
+    open_directory& d = dirs.list[k];
+    if (os_error e = p.open_directory(d.path, &d.handle); !e.ok()) {
+      d.handle = -1;
+      *failed = dirs.output_in(k);
+      return fail(*outs[*failed], e);
+    }
+    if (!d.id.valid) continue;
+    const os_error e = lock_directory(p, session, d);
+    if (e.domain == error_domain::own) {
+      *failed = dirs.output_in(k);
+      return fail(*outs[*failed], e);
+    }
+    if (e.ok()) settle_earlier_files(p, dirs.list, k, outs, dirs.of.data(), count);
+  }
+  return os_status::ok;
+}
+
+// Every new file complete and on the device before any is published,
+// taking what the file it replaces has as that file stands once no other
+// run can change it.
+os_status complete_new_files(const os_primitives& p, os_output* const* outs, size_t count, bool replace,
+                             size_t* failed) {
+  for (size_t i = 0; i < count; ++i) {
+    os_output& o = *outs[i];
+    *failed = i;
+    os_error e = p.copy_attributes(o.fd, o.target, &o.existed);
+    if (e.ok() && o.existed && !replace) e = posix_error(EEXIST, fault::exists);
+    if (e.ok()) e = p.flush(o.fd);
+    if (e.ok() && p.close_before_publish) {
+      const int fd = o.fd;
+      o.fd = -1;
+      e = p.close(fd);
+    }
+    if (!e.ok()) return fail(o, e);
+  }
+  return os_status::ok;
+}
+
+// Publishes the outputs one by one, with interruptions held, each earlier
+// file kept aside while a later output may still fail (when there are
+// several); a failure takes back those already published. Once every
+// output stands the run completes as a success, whatever comes now: the
+// interruptions stay held (in the session) until it begins another
+// output. So they do after an undo that failed, so that what could not be
+// put back is said before an interruption may end the run.
+os_status publish_all(const os_primitives& p, os_session& session, commit_directories& dirs,
+                      os_output* const* outs, size_t count, bool replace, size_t* failed) {
+  const bool keep = count > 1;
+  p.hold_interrupts();
+  for (size_t i = 0; i < count; ++i) {
+    os_output& o = *outs[i];
+    const os_error e = publish_one(p, o, replace, keep);
+    if (e.ok()) {
+      o.is_new = true;
+      continue;
+    }
+    bool undone = o.earlier.empty();
+    for (size_t j = i; j-- > 0;) {
+      undo(p, *outs[j]);
+      undone = undone && !outs[j]->is_new;
+    }
+    for (const open_directory& d : dirs.list) p.flush_directory(d.handle);
+    close_directories(p, dirs);
+    if (undone) {
+      p.release_interrupts();
+    } else {
+      ++session.holds;
+    }
+    *failed = i;
+    return fail(o, e);
+  }
+  ++session.holds;
+  return os_status::ok;
+}
+
+// The new files, now published: no longer temporary files to remove.
+void let_go_of_temporaries(const os_primitives& p, os_output* const* outs, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    os_output& o = *outs[i];
+    cleanup_release(p, o.cleanup_slot);
+    o.cleanup_slot = -1;
+    o.temp_path.clear();
+    if (o.fd >= 0) p.close(o.fd);
+    o.fd = -1;
+  }
+}
+
+// Each directory flushed once, after every output stands; the first
+// failure is said, in its directory's last output.
+os_status flush_directories(const os_primitives& p, const commit_directories& dirs, os_output* const* outs,
+                            size_t* failed) {
+  os_status status = os_status::ok;
+  for (size_t k = 0; k < dirs.list.size(); ++k) {
+    if (os_error e = p.flush_directory(dirs.list[k].handle); !e.ok() && status == os_status::ok) {
+      *failed = dirs.output_in(k);
+      status = fail(*outs[*failed], e);
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 std::string os_earlier_output_name(const std::string& kept) {
@@ -241,19 +395,12 @@ std::string os_earlier_output_name(const std::string& kept) {
 
 bool os_kept_unremoved(const std::string& kept) { return os_base_name(kept).rfind(kUnremovedPrefix, 0) == 0; }
 
-void os_on_waiting(void (*notice)(const std::string& dir)) { g_waiting_notice = notice; }
 
-const os_primitives& os_primitives_in_use() { return g_table != nullptr ? *g_table : os_system_primitives(); }
-void os_use_primitives(const os_primitives* table) {
-  g_table = table;
-  g_holds_after_commit = 0;
-}
-
-os_status os_output_begin(os_output& out, const std::string& path) {
+os_status os_output_begin(os_session& session, os_output& out, const std::string& path) {
   const os_primitives& p = os_primitives_in_use();
   // The run goes on to another build: an interruption from here on
   // changes nothing that the earlier one put in place.
-  for (; g_holds_after_commit > 0; --g_holds_after_commit) p.release_interrupts();
+  for (; session.holds > 0; --session.holds) p.release_interrupts();
   bool exists = false;
   std::string target;
   if (os_error e = p.resolve(path, &target, &exists); !e.ok()) return fail(out, e);
@@ -293,135 +440,56 @@ bool os_output_write(os_output& out, int64_t offset, const void* data, size_t si
   return e.ok();
 }
 
-os_status os_outputs_commit(os_output* const* outs, size_t count, bool replace, size_t* failed) {
+bool os_output_clone(os_output& out, int from) { return os_primitives_in_use().clone(out.fd, from); }
+
+os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end) {
   const os_primitives& p = os_primitives_in_use();
-  const bool keep = count > 1;  // an output may have to go back when a later one fails
+  // A plain block copy into the open file, strictly forward after its
+  // patched head, written back to the device as it goes, a few megabytes
+  // behind, so that the flush at the end finds little left to write.
+  // (Measured on Linux, the kernel's copy_file_range followed by the flush
+  // is slower than this; a system copy of the whole template onto the path
+  // would not write the file start to end.)
+  constexpr int64_t kWriteBehind = 8 << 20;
+  std::vector<unsigned char> block(256 * 1024);
+  int64_t written = at, started = at;
+  for (;;) {
+    size_t n = 0;
+    if (os_error e = p.read(from, block.data(), block.size(), &n); !e.ok()) {
+      out.error = e;
+      return os_status::read_failed;
+    }
+    if (n == 0) break;
+    if (os_error e = p.write(out.fd, written, block.data(), n); !e.ok()) {
+      out.error = e;
+      return os_status::write_failed;
+    }
+    written += static_cast<int64_t>(n);
+    if (written - started >= kWriteBehind) {
+      p.write_behind(out.fd, started, written - started);
+      started = written;
+    }
+  }
+  *end = written;
+  return os_status::ok;
+}
+
+os_status os_outputs_commit(os_session& session, os_output* const* outs, size_t count, bool replace,
+                            size_t* failed) {
+  const os_primitives& p = os_primitives_in_use();
   for (size_t i = 0; i < count; ++i) outs[i]->is_new = false;
   *failed = 0;
-  // Each directory once, opened (and locked against another run onto the
-  // same outputs) before anything is looked at or published, in one order
-  // for every run, so that two runs never wait for each other.
-  std::vector<open_directory> dirs;
-  std::vector<file_id> ids(count);
-  for (size_t i = 0; i < count; ++i) {
-    const std::string path = os_directory_of(outs[i]->target);
-    ids[i] = p.identity(path);
-    const bool seen = std::any_of(dirs.begin(), dirs.end(), [&](const open_directory& d) {
-      return same_file(d.id, ids[i]) || d.path == path;
-    });
-    if (!seen) dirs.push_back({path, ids[i], -1});
+  commit_directories dirs = directories_of(p, outs, count);
+  os_status status = open_and_lock(p, session, dirs, outs, count, failed);
+  if (status == os_status::ok) status = complete_new_files(p, outs, count, replace, failed);
+  if (status == os_status::ok) status = publish_all(p, session, dirs, outs, count, replace, failed);
+  if (status == os_status::ok) {
+    let_go_of_temporaries(p, outs, count);
+    // The outputs stand all the same when a kept file cannot go.
+    for (size_t i = 0; i < count; ++i) remove_kept(p, *outs[i]);
+    status = flush_directories(p, dirs, outs, failed);
   }
-  std::sort(dirs.begin(), dirs.end(), [](const open_directory& a, const open_directory& b) {
-    return a.id.device != b.id.device ? a.id.device < b.id.device : a.id.inode < b.id.inode;
-  });
-  // Each output's directory, as the file system knows it (however the
-  // paths spell it).
-  std::vector<size_t> dir_of(count);
-  for (size_t i = 0; i < count; ++i) {
-    const std::string path = os_directory_of(outs[i]->target);
-    for (size_t k = dirs.size(); k-- > 0;) {
-      if (same_file(dirs[k].id, ids[i]) || dirs[k].path == path) dir_of[i] = k;
-    }
-  }
-  // The output that a failure of a directory is said in: its last.
-  auto output_in = [&](size_t k) {
-    size_t last = 0;
-    for (size_t i = 0; i < count; ++i) {
-      if (dir_of[i] == k) last = i;
-    }
-    return last;
-  };
-  auto close_dirs = [&] {
-    for (open_directory& d : dirs) {
-      if (d.handle >= 0) p.close_directory(d.handle);
-    }
-  };
-  for (size_t k = 0; k < dirs.size(); ++k) {
-    open_directory& d = dirs[k];
-    if (os_error e = p.open_directory(d.path, &d.handle); !e.ok()) {
-      d.handle = -1;
-      close_dirs();
-      *failed = output_in(k);
-      return fail(*outs[*failed], e);
-    }
-    // Where locks cannot be had, runs go on unlocked; a directory whose
-    // identity is unknown is not locked, as it may be another's twin.
-    // Only a locked directory's earlier files are settled: elsewhere one
-    // may be another run's, in the middle of its commit.
-    if (!d.id.valid) continue;
-    const os_error e = lock_directory(p, d);
-    if (e.domain == error_domain::own) {
-      close_dirs();
-      *failed = output_in(k);
-      return fail(*outs[*failed], e);
-    }
-    if (e.ok()) settle_earlier_files(p, dirs, k, outs, dir_of.data(), count);
-  }
-
-  // Every new file is complete and on the device before any is published,
-  // and takes what the file it replaces has as that file stands once no
-  // other run can change it.
-  for (size_t i = 0; i < count; ++i) {
-    os_output& o = *outs[i];
-    *failed = i;
-    os_error e = p.copy_attributes(o.fd, o.target, &o.existed);
-    if (e.ok() && o.existed && !replace) e = posix_error(EEXIST, fault::exists);
-    if (e.ok()) e = p.flush(o.fd);
-    if (e.ok() && p.close_before_publish) {
-      const int fd = o.fd;
-      o.fd = -1;
-      e = p.close(fd);
-    }
-    if (!e.ok()) {
-      close_dirs();
-      return fail(o, e);
-    }
-  }
-  p.hold_interrupts();
-  for (size_t i = 0; i < count; ++i) {
-    os_output& o = *outs[i];
-    const os_error e = publish_one(p, o, replace, keep);
-    if (!e.ok()) {
-      bool undone = o.earlier.empty();
-      for (size_t j = i; j-- > 0;) {
-        undo(p, *outs[j]);
-        undone = undone && !outs[j]->is_new;
-      }
-      for (const open_directory& d : dirs) p.flush_directory(d.handle);
-      close_dirs();
-      // What could not be put back is said before an interruption may end
-      // the run: the hold is then kept as after a success.
-      if (undone) {
-        p.release_interrupts();
-      } else {
-        ++g_holds_after_commit;
-      }
-      *failed = i;
-      return fail(o, e);
-    }
-    o.is_new = true;
-  }
-  // Every output is in place: the run completes as a success, whatever
-  // comes now, and an interruption waits until the next output is begun.
-  ++g_holds_after_commit;
-  for (size_t i = 0; i < count; ++i) {
-    os_output& o = *outs[i];
-    cleanup_release(p, o.cleanup_slot);
-    o.cleanup_slot = -1;
-    o.temp_path.clear();
-    if (o.fd >= 0) p.close(o.fd);
-    o.fd = -1;
-  }
-  // The outputs stand all the same when a kept file cannot go.
-  for (size_t i = 0; i < count; ++i) remove_kept(p, *outs[i]);
-  os_status status = os_status::ok;
-  for (size_t k = 0; k < dirs.size(); ++k) {
-    if (os_error e = p.flush_directory(dirs[k].handle); !e.ok() && status == os_status::ok) {
-      *failed = output_in(k);
-      status = fail(*outs[*failed], e);
-    }
-  }
-  close_dirs();
+  close_directories(p, dirs);
   return status;
 }
 

@@ -7,9 +7,9 @@
 // with interruptions held, publishes the outputs one by one, keeping each
 // earlier file aside (as .zelvik-earlier-XXXXXX-NAME) while a later one may
 // still fail, and puts them back if one does. Once every output is in
-// place the run completes: interruptions stay held until the next output
-// is begun (or the process ends), the kept files go and each directory is
-// flushed once. A new output first removes what killed runs left beside
+// place the run completes: interruptions stay held until the run begins
+// its next output (or the process ends), the kept files go and each
+// directory is flushed once. A new output first removes what killed runs left beside
 // it: temporary files that no running program holds. A directory's lock
 // is waited for (said once after a few seconds; another user's program in
 // a directory not of this user's is waited for only so long). The earlier
@@ -73,22 +73,30 @@ std::string os_earlier_output_name(const std::string& kept);
 // one that a stopped run left).
 bool os_kept_unremoved(const std::string& kept);
 
-// Called once when a commit has waited a few seconds for another run to
-// let go of a directory's lock, with that directory; it goes on waiting.
-void os_on_waiting(void (*notice)(const std::string& dir));
+// What a run of a program carries from one commit to the next, owned by
+// the run (no state of the transaction outlives it): the interruptions
+// that a commit leaves held once its outputs stand (or once an undo
+// failed), so that the run completes, let go when the run begins another
+// output, or never, as the process ends; and what is called, once, when
+// a commit has waited a few seconds for another run to let go of a
+// directory's lock, with that directory (it goes on waiting).
+struct os_session {
+  int holds = 0;
+  void (*on_waiting)(const std::string& dir) = nullptr;
+};
 
 // Checks that `path` can take a new file, removes the leftovers of killed
 // runs in its directory and creates the temporary file.
-os_status os_output_begin(os_output& out, const std::string& path);
+os_status os_output_begin(os_session& session, os_output& out, const std::string& path);
 
 // Makes the output, still empty, a copy of the whole of `from` by
 // reference, where the file system can (btrfs, XFS). False where it
-// cannot; nothing changed then. (A primitive of each system.)
+// cannot; nothing changed then.
 bool os_output_clone(os_output& out, int from);
 
 // Copies the rest of `from` (an input descriptor, from where it stands)
-// into the output at `at`; the output's size afterwards goes to `end`.
-// (A primitive of each system.)
+// into the output at `at`, strictly forward; the output's size afterwards
+// goes to `end`. read_failed when `from` cannot be read.
 os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end);
 
 // Writes `size` bytes at `offset`; false with out.error on a failure.
@@ -100,7 +108,8 @@ bool os_output_write(os_output& out, int64_t offset, const void* data, size_t si
 // output is as it was, but for those whose `is_new` says otherwise (an
 // undo that failed). After a failure of a directory's flush alone the new
 // files stand (all `is_new`).
-os_status os_outputs_commit(os_output* const* outs, size_t count, bool replace, size_t* failed);
+os_status os_outputs_commit(os_session& session, os_output* const* outs, size_t count, bool replace,
+                            size_t* failed);
 
 // Closes and removes the temporary file, if any.
 void os_output_abandon(os_output& out);

@@ -20,342 +20,12 @@
 #include <vector>
 
 #include "cleanup.h"
+#include "fake_system.h"
 #include "primitives.h"
 
 namespace {
 
-enum class mode { fail, held, interrupt };
-
-constexpr int kBusyHandle = 999;  // a handle of another program
-
-// The files of the fake: names to inodes, inodes to bytes, open handles.
-struct fake_system {
-  std::map<std::string, int> names;
-  std::map<int, std::string> bytes;
-  std::map<int, int> handles;  // handle -> inode
-  int next_inode = 100;
-  int next_handle = 3;
-  std::set<int> open_dirs;
-
-  int calls = 0;
-  int target_call = -1;
-  mode how = mode::fail;
-  bool close_before_publish = false;
-  int hold_depth = 0;
-  bool pending = false;
-  bool dead = false;
-  bool in_handler = false;
-  bool d1_unlocked = false;  // its lock was refused
-  uint64_t random_state = 1;
-  // Names that are no regular file ('d' a directory, 'p' a FIFO, 'l' a
-  // link, to the name in `links`), by inode, and inodes of another user.
-  std::map<int, char> kinds;
-  std::map<std::string, std::string> links;
-  std::set<int> foreign;
-  // Another run holds the directories' lock for this many looks, and is
-  // another user's; how long the run has slept.
-  long lock_busy = 0;
-  bool lock_of_another_user = false;
-  unsigned slept_ms = 0;
-  // Every removal of a kept file fails, and every rename of one.
-  bool kept_files_stay = false;
-  bool kept_names_stay = false;
-  // At each keeping aside: how many files kept aside so far are locked.
-  std::vector<int> kept_locked;
-  // The keeping aside of this output moves its file aside, fails, and
-  // cannot put it back (Windows' ReplaceFile, error 1177); putting back
-  // onto this one fails.
-  std::string moved_aside_then_failed;
-  std::string move_back_fails;
-  // Another program makes this file once the run has looked at it.
-  std::string appears;
-};
-fake_system* g_fake = nullptr;
-
-void die();
-
-// Counts a call; true when it is to fail. An interrupt at a call waits
-// while the interruptions are held, else ends the run there.
-bool fails_here() {
-  fake_system& f = *g_fake;
-  if (f.dead) return true;
-  if (f.in_handler) return false;
-  if (++f.calls != f.target_call) return false;
-  if (f.how != mode::interrupt) return true;
-  if (f.hold_depth > 0) {
-    f.pending = true;
-    return false;
-  }
-  die();
-  return true;
-}
-
-os_error injected() {
-  return posix_error(EIO, g_fake->how == mode::held ? fault::held : fault::failed);
-}
-
-// "d1/../d1" is another spelling of d1: every path is taken as d1's.
-std::string canon(const std::string& path) { return path.rfind("d1/../d1", 0) == 0 ? "d1" + path.substr(8) : path; }
-std::string dir_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
-bool known_dir(const std::string& dir) { return canon(dir) == "d1" || dir == "d2"; }
-bool is_regular(int inode) { return !g_fake->kinds.count(inode); }
-
-os_error fake_resolve(const std::string& path, std::string* target, bool* exists) {
-  if (fails_here()) return injected();
-  if (!known_dir(dir_of(path))) return posix_error(ENOENT, fault::refused);
-  *target = path;
-  *exists = g_fake->names.count(canon(path)) > 0;
-  return {};
-}
-
-os_error fake_create(const std::string& given, int* handle) {
-  if (fails_here()) return injected();
-  const std::string path = canon(given);
-  fake_system& f = *g_fake;
-  if (f.names.count(path)) return posix_error(EEXIST, fault::exists);
-  const int inode = f.next_inode++;
-  f.names[path] = inode;
-  f.bytes[inode] = "";
-  *handle = f.next_handle++;
-  f.handles[*handle] = inode;
-  return {};
-}
-
-os_error fake_write(int handle, int64_t offset, const void* data, size_t size) {
-  if (fails_here()) return injected();
-  std::string& b = g_fake->bytes[g_fake->handles.at(handle)];
-  const size_t at = static_cast<size_t>(offset);
-  if (b.size() < at + size) b.resize(at + size);
-  b.replace(at, size, static_cast<const char*>(data), size);
-  return {};
-}
-
-os_error fake_copy_attributes(int, const std::string& target, bool* exists) {
-  if (fails_here()) return injected();
-  *exists = g_fake->names.count(canon(target)) > 0;
-  return {};
-}
-
-os_error fake_flush(int) {
-  fake_system& f = *g_fake;
-  if (!f.appears.empty() && !f.names.count(f.appears)) {
-    f.names[f.appears] = f.next_inode;
-    f.bytes[f.next_inode++] = "another program's";
-  }
-  return fails_here() ? injected() : os_error{};
-}
-
-os_error fake_close(int handle) {
-  const bool failing = fails_here();
-  if (!g_fake->dead) g_fake->handles.erase(handle);  // closed even when close says it failed
-  return failing ? injected() : os_error{};
-}
-
-os_error fake_open_directory(const std::string& dir, int* handle) {
-  if (fails_here()) return injected();
-  *handle = known_dir(dir) ? (canon(dir) == "d1" ? 1 : 2) : -1;
-  g_fake->open_dirs.insert(*handle);
-  return {};
-}
-
-os_error fake_lock_directory(int handle) {
-  if (!fails_here()) {
-    if (g_fake->lock_busy == 0) return {};
-    --g_fake->lock_busy;
-    return posix_error(EWOULDBLOCK, fault::held);
-  }
-  if (handle == 1 && g_fake->how != mode::held) g_fake->d1_unlocked = true;
-  return injected();
-}
-bool fake_lock_of_another_user(int) { return !fails_here() && g_fake->lock_of_another_user; }
-os_error fake_flush_directory(int) { return fails_here() ? injected() : os_error{}; }
-void fake_close_directory(int handle) {
-  fails_here();
-  if (!g_fake->dead) g_fake->open_dirs.erase(handle);
-}
-
-os_error move(const std::string& given_from, const std::string& given_to) {
-  fake_system& f = *g_fake;
-  const std::string from = canon(given_from), to = canon(given_to);
-  if (!f.names.count(from)) return posix_error(ENOENT, fault::refused);
-  f.names[to] = f.names[from];
-  f.names.erase(from);
-  return {};
-}
-
-os_error fake_replace(const std::string& from, const std::string& to) {
-  if (fails_here()) return injected();
-  return move(from, to);
-}
-
-os_error fake_replace_keeping_old(const std::string& from, const std::string& to, const std::string& aside) {
-  if (fails_here()) return injected();
-  fake_system& f = *g_fake;
-  if (!f.names.count(canon(from)) || !f.names.count(canon(to))) return posix_error(ENOENT, fault::refused);
-  int locked = 0;
-  for (const auto& [name, inode] : f.names) {
-    bool held = false;
-    for (const auto& [h, i] : f.handles) held = held || (i == inode && h != kBusyHandle);
-    locked += held && name.find("/.zelvik-earlier-") != std::string::npos;
-  }
-  f.kept_locked.push_back(locked);
-  if (canon(to) == f.moved_aside_then_failed) {
-    move(to, aside);
-    return windows_error(1177, fault::moved_aside);
-  }
-  f.names[canon(aside)] = f.names[canon(to)];
-  return move(from, to);
-}
-
-os_error fake_publish_new(const std::string& from, const std::string& to) {
-  if (fails_here()) return injected();
-  if (g_fake->kept_names_stay && from.find("/.zelvik-earlier-") != std::string::npos) {
-    return posix_error(EIO, fault::failed);
-  }
-  if (g_fake->names.count(canon(to))) return posix_error(EEXIST, fault::exists);
-  return move(from, to);
-}
-
-// A handle on the file at the name itself, a regular file's only.
-int open_entry(const std::string& path) {
-  fake_system& f = *g_fake;
-  auto it = f.names.find(canon(path));
-  if (it == f.names.end() || !is_regular(it->second)) return -1;
-  f.handles[f.next_handle] = it->second;
-  return f.next_handle++;
-}
-
-int fake_hold_kept(const std::string& aside) { return fails_here() ? -1 : open_entry(aside); }
-
-os_error fake_take_kept(const std::string& path, int* handle) {
-  *handle = -1;
-  if (fails_here()) return injected();
-  fake_system& f = *g_fake;
-  auto it = f.names.find(canon(path));
-  if (it == f.names.end() || !is_regular(it->second) || f.foreign.count(it->second)) {
-    return posix_error(EPERM, fault::refused);
-  }
-  for (const auto& [h, inode] : f.handles) {
-    if (inode == it->second) return posix_error(EWOULDBLOCK, fault::held);
-  }
-  *handle = open_entry(path);
-  return {};
-}
-
-bool fake_same_entry(const std::string& a, const std::string& b) {
-  if (fails_here()) return false;
-  fake_system& f = *g_fake;
-  auto ia = f.names.find(canon(a)), ib = f.names.find(canon(b));
-  if (ia == f.names.end() || ib == f.names.end() || ia->second != ib->second || !is_regular(ia->second)) return false;
-  int entries = 0;
-  for (const auto& [name, inode] : f.names) entries += inode == ia->second;
-  return entries >= 2;
-}
-
-os_error fake_move_back(const char* aside, const char* to) {
-  if (fails_here()) return injected();
-  if (canon(to) == g_fake->move_back_fails) return posix_error(EIO, fault::failed);
-  return move(aside, to);
-}
-
-os_error fake_remove(const char* given) {
-  if (fails_here()) return injected();
-  const std::string path = canon(given);
-  if (g_fake->kept_files_stay && path.find("/.zelvik-earlier-") != std::string::npos) {
-    return posix_error(EIO, fault::failed);
-  }
-  if (g_fake->names.erase(path) == 0) return posix_error(ENOENT, fault::failed);
-  return {};
-}
-
-file_id fake_identity(const std::string& given) {
-  if (fails_here()) return {};
-  std::string path = canon(given);
-  if (known_dir(path)) return {true, 1, path == "d1" ? 1u : 2u};
-  if (g_fake->links.count(path)) path = g_fake->links[path];  // followed
-  auto it = g_fake->names.find(path);
-  if (it == g_fake->names.end()) return {};
-  return {true, 1, static_cast<uint64_t>(it->second)};
-}
-
-uint64_t fake_random_bits() {
-  return g_fake->random_state = g_fake->random_state * 6364136223846793005u + 1442695040888963407u;
-}
-
-void fake_hold() { ++g_fake->hold_depth; }
-void fake_release() {
-  if (--g_fake->hold_depth == 0 && g_fake->pending && !g_fake->dead) die();
-}
-
-std::vector<std::string> fake_list(const std::string& given) {
-  std::vector<std::string> names;
-  if (fails_here()) return names;
-  const std::string dir = canon(given);
-  for (const auto& [name, inode] : g_fake->names) {
-    if (dir_of(name) == dir) names.push_back(name.substr(dir.size() + 1));
-  }
-  return names;
-}
-
-bool fake_remove_if_unused(const std::string& path) {
-  if (fails_here()) return false;
-  fake_system& f = *g_fake;
-  auto it = f.names.find(canon(path));
-  if (it == f.names.end() || !is_regular(it->second)) return false;
-  for (const auto& [handle, inode] : f.handles) {
-    if (inode == it->second) return false;  // its lock is held
-  }
-  f.names.erase(it);
-  return true;
-}
-
-void fake_sleep(unsigned ms) {
-  fails_here();
-  g_fake->slept_ms += ms;
-}
-
-os_primitives fake_table() {
-  return {
-      .resolve = fake_resolve,
-      .create_exclusive = fake_create,
-      .write = fake_write,
-      .copy_attributes = fake_copy_attributes,
-      .flush = fake_flush,
-      .close = fake_close,
-      .close_before_publish = g_fake->close_before_publish,
-      .open_directory = fake_open_directory,
-      .lock_directory = fake_lock_directory,
-      .lock_held_by_another_user = fake_lock_of_another_user,
-      .flush_directory = fake_flush_directory,
-      .close_directory = fake_close_directory,
-      .replace = fake_replace,
-      .replace_keeping_old = fake_replace_keeping_old,
-      .publish_new = fake_publish_new,
-      .hold_kept = fake_hold_kept,
-      .take_kept = fake_take_kept,
-      .same_entry = fake_same_entry,
-      .move_back = fake_move_back,
-      .remove = fake_remove,
-      .identity = fake_identity,
-      .random_bits = fake_random_bits,
-      .hold_interrupts = fake_hold,
-      .release_interrupts = fake_release,
-      .list_directory = fake_list,
-      .remove_if_unused = fake_remove_if_unused,
-      .sleep_ms = fake_sleep,
-  };
-}
-
-os_primitives g_table;
-
-// The signal handler: the cleanup entries' files removed, then the
-// process gone (nothing it does afterwards reaches the files).
-void die() {
-  g_fake->in_handler = true;
-  cleanup_run(g_table);
-  g_fake->in_handler = false;
-  g_fake->dead = true;
-}
+std::string canon(const std::string& path) { return fake_canon(path); }
 
 struct scenario {
   const char* name;
@@ -436,17 +106,19 @@ void set_up(fake_system& f, const scenario& sc) {
   }
 }
 
+void (*g_on_waiting)(const std::string& dir) = nullptr;
+
 run_outcome run(fake_system& f, const scenario& sc) {
-  g_fake = &f;
-  g_table = fake_table();
-  os_use_primitives(&g_table);
+  os_session session;
+  session.on_waiting = g_on_waiting;
+  fake_start(f);
   run_outcome r;
   r.outs.resize(sc.outputs.size());
   std::vector<os_output*> ptrs;
   bool begun = true;
   for (size_t i = 0; i < sc.outputs.size() && begun; ++i) {
     const std::string text = "new " + sc.outputs[i];
-    r.status = os_output_begin(r.outs[i], sc.outputs[i]);
+    r.status = os_output_begin(session, r.outs[i], sc.outputs[i]);
     if (r.status == os_status::ok && !os_output_write(r.outs[i], 0, text.data(), text.size())) {
       r.status = os_status::write_failed;
     }
@@ -454,21 +126,14 @@ run_outcome run(fake_system& f, const scenario& sc) {
     begun = r.status == os_status::ok;
     ptrs.push_back(&r.outs[i]);
   }
-  if (begun) r.status = os_outputs_commit(ptrs.data(), ptrs.size(), sc.replace, &r.failed);
+  if (begun) r.status = os_outputs_commit(session, ptrs.data(), ptrs.size(), sc.replace, &r.failed);
   for (os_output& o : r.outs) os_output_abandon(o);
   r.died = f.dead;
-  // The process ends; what stays held is never delivered.
-  f.dead = true;
-  cleanup_run(g_table);
-  os_use_primitives(nullptr);
-  g_fake = nullptr;
+  fake_stop(f);
   return r;
 }
 
-std::string content(const fake_system& f, const std::string& name) {
-  auto it = f.names.find(f.links.count(name) ? f.links.at(name) : canon(name));
-  return it == f.names.end() ? "(none)" : f.bytes.at(it->second);
-}
+std::string content(const fake_system& f, const std::string& name) { return fake_content(f, name); }
 
 // What is wrong with the files after a run, or "" when all is well.
 std::string broken_promise(const fake_system& f, const scenario& sc, const run_outcome& r) {
@@ -642,9 +307,9 @@ TEST(OutputTransaction, WaitsForTheDirectoryLockAndSaysSo) {
     f.lock_busy = c.busy;
     f.lock_of_another_user = c.another_user;
     g_notices.clear();
-    os_on_waiting(note_waiting);
+    g_on_waiting = note_waiting;
     const run_outcome r = run(f, sc);
-    os_on_waiting(nullptr);
+    g_on_waiting = nullptr;
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(g_notices, c.said ? std::vector<std::string>{"d1"} : std::vector<std::string>{});
     EXPECT_EQ(broken_promise(f, sc, r), "");

@@ -1,10 +1,12 @@
 // The operating system as the two tools see it: start-up, messages, input
-// files, paths and their identity. Everything here has one implementation
-// per system (platform_posix.cpp, platform_windows.cpp), beside that
-// system's primitives of the output transaction (primitives.h, output.h);
-// the readers, writers, build run and dump call nothing else of the
-// system. Paths are UTF-8 everywhere. Files are plain integer descriptors
-// opened in binary mode; errors are returned as data, never thrown.
+// files, paths and their identity. Start-up and the paths have one
+// implementation per system (start_*.cpp, paths_*.cpp, messages_*.cpp);
+// every other call goes through the table of primitives in use
+// (primitives.h), the system's or a test's fake, so that a whole build or
+// dump runs over either. The readers, writers, build run and dump call
+// nothing else of the system. Paths are UTF-8 everywhere. Files are plain
+// integer descriptors opened in binary mode; every failure is an os_error,
+// returned as data, never thrown.
 #ifndef ZELVIK_PLATFORM_H_
 #define ZELVIK_PLATFORM_H_
 
@@ -14,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_id.h"
 #include "os_error.h"
 
 // Start-up, before any file is opened: gives descriptors 0 to 2 a file
@@ -34,33 +37,33 @@ bool os_write_message(int stream, std::string_view text);
 
 // --- Input files -----------------------------------------------------
 
-// Opens `path` for reading. With `regular_only` the open does not wait (on
-// a FIFO, say) and only a regular file is accepted, whose first byte is
-// then read to see that it can be. Returns the descriptor, or -1 with the
-// reason in errno. A directory is never accepted.
-int os_open_input(const std::string& path, bool regular_only);
+// Opens `path` for reading (primitives.h's open_input): the descriptor in
+// `*fd`, or why it cannot be read, as the system says it.
+os_error os_open_input(const std::string& path, bool regular_only, int* fd);
 
-// Reads up to `size` bytes; the count, 0 at the end, -1 on an error.
-int64_t os_read(int fd, void* data, size_t size);
-
-// Why the last os_open_input or os_read failed, as the system says it
-// (read at once, before another call): on Windows its own words, and a
-// folder is called a folder.
-os_error os_last_input_error();
+// Reads up to `size` bytes: the count in `*got`, 0 at the end.
+os_error os_read(int fd, void* data, size_t size, size_t* got);
 void os_close(int fd);
 
 // --- File identity ---------------------------------------------------
 
-// Which file a path names, following links: equal ids are the same file,
-// whatever the spelling. `valid` is false when the path names nothing.
-struct file_id {
-  bool valid = false;
-  uint64_t device = 0;
-  uint64_t inode = 0;
-};
+// Which file a path names, following links (file_id.h).
 file_id os_file_id(const std::string& path);
-inline bool same_file(const file_id& a, const file_id& b) {
-  return a.valid && b.valid && a.device == b.device && a.inode == b.inode;
+
+// A path and the file it names, looked at once.
+struct os_place {
+  std::string path;
+  file_id id;
+};
+os_place os_place_of(const std::string& path);
+
+// The one "same file" check of both programs: true when two paths name one
+// file, or would once created: the same file, or, when neither names one
+// yet, the same name (as the file system resolves names) in the same
+// directory.
+bool os_same_place(const os_place& a, const os_place& b);
+inline bool os_same_place(const std::string& a, const std::string& b) {
+  return os_same_place(os_place_of(a), os_place_of(b));
 }
 
 // True when something, even a link that points nowhere, stands at `path`.

@@ -1,9 +1,9 @@
-// The platform layer on Windows: start-up and the console handler,
-// messages, input files, paths, and the primitives of the output
-// transaction. Paths arrive as UTF-8 and are widened here, to their full
-// \\?\ form, so that any name and any length works whatever the ANSI code
-// page; files are C runtime descriptors in binary mode over handles opened
-// with the wide API. Failures keep the system's own error number.
+// The output transaction's calls on Windows: the file an output replaces
+// (a link followed to its final path; device names, folders and read-only
+// files refused), the new file made and written, ReplaceFile with its
+// attributes kept, the publish of a new name, the directory's lock as a
+// named mutex, and the settling of leftovers. Paths are widened to their
+// full \\?\ form; failures keep the system's own error number.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -11,320 +11,15 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <new>
+#include "system_calls.h"
 
-#include "cleanup.h"
-#include "output.h"
-#include "platform.h"
-#include "primitives.h"
+namespace os_system {
 
-namespace {
-
-// --- UTF-8 and UTF-16 --------------------------------------------------
-
-std::wstring widen(std::string_view s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
-std::string narrow(std::wstring_view w) {
-  if (w.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-
-// The full path of `path`, in the \\?\ form that lifts the 260-character
-// limit. Device paths (\\.\NUL) are left as the system gives them.
-std::wstring full_path(const std::string& path) {
-  const std::wstring w = widen(path);
-  if (w.rfind(L"\\\\?\\", 0) == 0) return w;
-  DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return w;
-  std::wstring full(n, L'\0');
-  n = GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
-  full.resize(n);
-  if (full.rfind(L"\\\\.\\", 0) == 0 || full.rfind(L"\\\\?\\", 0) == 0) return full;
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
-
-int errno_of(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_NAME: case ERROR_BAD_NETPATH:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
-      return EACCES;
-    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    default:
-      return EIO;
-  }
-}
-
-// --- Interruptions -------------------------------------------------------
-//
-// Ctrl-C, Ctrl-Break and a closed console window run the handler on a
-// thread of its own. It takes the lock that the main thread holds while it
-// changes the cleanup entries or publishes, so it waits for a point where
-// the entries say what is there; once a commit has put its outputs in
-// place the main thread keeps the lock, and the handler never runs.
-
-struct interrupt_lock {
-  CRITICAL_SECTION section;
-  interrupt_lock() { InitializeCriticalSection(&section); }
-};
-interrupt_lock g_interrupt_lock;
-
-void hold_interrupts() { EnterCriticalSection(&g_interrupt_lock.section); }
-void release_interrupts() { LeaveCriticalSection(&g_interrupt_lock.section); }
-
-// The process then ends with a status that "if errorlevel 1" catches, the
-// same on every Windows (the system's own handler would give 0xC000013A,
-// which %ERRORLEVEL% shows as a negative number, and Wine gives 0): 130,
-// as a POSIX shell shows an interrupted program.
-constexpr UINT kInterruptedStatus = 130;
-
-BOOL WINAPI on_console_event(DWORD) {
-  EnterCriticalSection(&g_interrupt_lock.section);
-  cleanup_run(os_system_primitives());
-  ExitProcess(kInterruptedStatus);
-  return TRUE;
-}
-
-const char* g_out_of_memory_message = "";
-int g_out_of_memory_status = 1;
-
-void on_out_of_memory() {
-  EnterCriticalSection(&g_interrupt_lock.section);
-  cleanup_run(os_system_primitives());
-  os_write_message(2, g_out_of_memory_message);
-  ExitProcess(static_cast<UINT>(g_out_of_memory_status));
-}
-
-HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
-
-}  // namespace
-
-std::vector<std::string> os_start(int, char**, const char* out_of_memory_message, int out_of_memory_status) {
-  g_out_of_memory_message = out_of_memory_message;
-  g_out_of_memory_status = out_of_memory_status;
-  std::set_new_handler(on_out_of_memory);
-  // A descriptor 0 to 2 without a file would be taken by the next file
-  // opened.
-  for (int fd = 0; fd <= 2; ++fd) {
-    const intptr_t h = _get_osfhandle(fd);  // -2: a stream with no handle
-    if (h != -1 && h != -2) continue;
-    int null_fd = _wopen(L"NUL", _O_RDWR | _O_BINARY | _O_NOINHERIT);
-    if (null_fd >= 0 && null_fd != fd) {
-      _dup2(null_fd, fd);
-      _close(null_fd);
-    }
-  }
-  SetConsoleCtrlHandler(on_console_event, TRUE);
-  std::vector<std::string> args;
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  for (int i = 0; wide != nullptr && i < count; ++i) args.push_back(narrow(wide[i]));
-  if (wide != nullptr) LocalFree(wide);
-  return args;
-}
-
-bool os_write_message(int stream, std::string_view text) {
-  HANDLE h = GetStdHandle(stream == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
-  // Text as Windows programs write it: CR LF line ends.
-  std::string crlf;
-  crlf.reserve(text.size() + text.size() / 16 + 1);
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  DWORD mode;
-  if (GetConsoleMode(h, &mode)) {
-    // A console shows UTF-16; the UTF-8 bytes would come out as the
-    // console's code page reads them.
-    const std::wstring wide = widen(crlf);
-    DWORD written;
-    return WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
-  }
-  const char* data = crlf.data();
-  size_t size = crlf.size();
-  while (size > 0) {
-    DWORD written = 0;
-    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-    if (!WriteFile(h, data, chunk, &written, nullptr) || written == 0) return false;
-    data += written;
-    size -= written;
-  }
-  return true;
-}
-
-std::string os_error_text(const os_error& error) {
-  if (error.domain == error_domain::own) return own_error_text(error.code);
-  if (error.domain != error_domain::windows) return std::strerror(static_cast<int>(error.code));
-  wchar_t text[512];
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           static_cast<DWORD>(error.code), MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, 512,
-                           nullptr);
-  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L'.')) --n;
-  return n > 0 ? narrow(std::wstring(text, n)) : "error " + std::to_string(error.code);
-}
-
-// --- Input files -------------------------------------------------------
-
-// Why the last input failed, in the system's words.
-os_error g_input_error;
-
-int os_open_input(const std::string& path, bool regular_only) {
-  const std::wstring full = full_path(path);
-  HANDLE h = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    // A folder cannot be opened as a file: Windows says "Access is denied".
-    const DWORD attributes = GetFileAttributesW(full.c_str());
-    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    g_input_error = folder ? own_error(kIsAFolder, fault::refused) : windows_error(error, fault::refused);
-    errno = folder ? EISDIR : errno_of(error);
-    return -1;
-  }
-  int error = 0;
-  BY_HANDLE_FILE_INFORMATION info;
-  const DWORD type = GetFileType(h);
-  if (type == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    error = EISDIR;
-  } else if (regular_only && type != FILE_TYPE_DISK) {
-    error = EINVAL;
-  } else if (regular_only) {
-    char first;
-    DWORD got;
-    LARGE_INTEGER start{};
-    if (!ReadFile(h, &first, 1, &got, nullptr) || !SetFilePointerEx(h, start, nullptr, FILE_BEGIN)) error = EIO;
-  }
-  if (error != 0) {
-    g_input_error = error == EISDIR ? own_error(kIsAFolder, fault::refused)
-                    : error == EIO  ? windows_error(GetLastError(), fault::failed)
-                                    : windows_error(ERROR_INVALID_FUNCTION, fault::refused);
-    CloseHandle(h);
-    errno = error;
-    return -1;
-  }
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
-  if (fd < 0) CloseHandle(h);
-  return fd;
-}
-
-int64_t os_read(int fd, void* data, size_t size) {
-  const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
-  const int n = _read(fd, data, chunk);
-  if (n < 0) g_input_error = windows_error(_doserrno != 0 ? static_cast<DWORD>(_doserrno) : GetLastError(), fault::failed);
-  return n;
-}
-
-os_error os_last_input_error() { return g_input_error; }
-
-void os_close(int fd) {
-  if (fd >= 0) _close(fd);
-}
-
-// --- Paths and identity ------------------------------------------------
-
-file_id os_file_id(const std::string& path) {
-  HANDLE h = CreateFileW(full_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  BY_HANDLE_FILE_INFORMATION info;
-  file_id id;
-  if (GetFileInformationByHandle(h, &info)) {
-    id = {true, info.dwVolumeSerialNumber,
-          (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-  }
-  CloseHandle(h);
-  return id;
-}
-
-bool os_exists(const std::string& path) {
-  return GetFileAttributesW(full_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// A device name (NUL, CON, COM1) has a full path in the device space.
-bool os_is_character_device(const std::string& path) {
-  return !path.empty() && full_path(path).rfind(L"\\\\.\\", 0) == 0;
-}
-
-os_error os_write_device(const std::string& path, std::string_view text) {
-  HANDLE h = CreateFileW(full_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return windows_error(GetLastError(), fault::refused);
-  const char* data = text.data();
-  size_t size = text.size();
-  while (size > 0) {
-    DWORD written = 0;
-    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-    if (!WriteFile(h, data, chunk, &written, nullptr) || written == 0) {
-      const os_error e = windows_error(written == 0 ? ERROR_WRITE_FAULT : GetLastError(), fault::failed);
-      CloseHandle(h);
-      return e;
-    }
-    data += written;
-    size -= written;
-  }
-  CloseHandle(h);
-  return {};
-}
-
-static size_t last_separator(const std::string& path) { return path.find_last_of("/\\"); }
-
-std::string os_directory_of(const std::string& path) {
-  const size_t sep = last_separator(path);
-  const bool drive = path.size() >= 2 && path[1] == ':';
-  if (sep == std::string::npos) return drive ? path.substr(0, 2) : ".";
-  if (sep == 0 || (drive && sep == 2)) return path.substr(0, sep + 1);
-  return path.substr(0, sep);
-}
-
-std::string os_base_name(const std::string& path) {
-  size_t sep = last_separator(path);
-  if (sep == std::string::npos && path.size() >= 2 && path[1] == ':') sep = 1;
-  return sep == std::string::npos ? path : path.substr(sep + 1);
-}
-
-// As Windows stores a name: without the dots and blanks that end it, and
-// with letter case not counting.
-bool os_same_name(const std::string& a, const std::string& b) {
-  auto stored = [](const std::string& s) {
-    std::wstring w = widen(s);
-    while (!w.empty() && (w.back() == L'.' || w.back() == L' ')) w.pop_back();
-    return w;
-  };
-  const std::wstring wa = stored(a), wb = stored(b);
-  return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
-                              TRUE) == CSTR_EQUAL;
-}
-
-// --- The primitives of the output transaction ----------------------------
-
-namespace {
 
 os_error win_fault(fault kind) { return windows_error(GetLastError(), kind); }
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 // Another program holding the file open (an emulator, a virus scanner)
 // usually lets go soon: the transaction tries again for a short while.
@@ -441,6 +136,13 @@ os_error copy_attributes(int, const std::string& target, bool* exists) {
   return {};
 }
 
+// (ReFS can clone blocks too, but not the file systems players keep their
+// games on: the copy is a block copy.)
+bool clone(int, int) { return false; }
+
+// Windows writes a file's cache back by itself.
+void write_behind(int, int64_t, int64_t) {}
+
 os_error flush(int fd) {
   if (!FlushFileBuffers(handle_of(fd))) return win_fault(fault::failed);
   return {};
@@ -463,7 +165,7 @@ os_error open_directory(const std::string& dir, int* handle) {
     if (g_directory_locks[i] == nullptr) *handle = i;
   }
   if (*handle < 0) return windows_error(ERROR_TOO_MANY_OPEN_FILES, fault::failed);
-  const file_id id = os_file_id(dir);
+  const file_id id = identity(dir);
   if (id.valid) {
     const std::wstring name = L"Local\\zelvik-" + std::to_wstring(id.device) + L"-" + std::to_wstring(id.inode);
     g_directory_locks[*handle] = CreateMutexW(nullptr, FALSE, name.c_str());
@@ -718,65 +420,4 @@ bool remove_if_unused(const std::string& path) {
 
 void sleep_ms(unsigned ms) { Sleep(ms); }
 
-constexpr os_primitives kWindows = {
-    .resolve = resolve,
-    .create_exclusive = create_exclusive,
-    .write = write_at,
-    .copy_attributes = copy_attributes,
-    .flush = flush,
-    .close = close_file,
-    .close_before_publish = true,
-    .open_directory = open_directory,
-    .lock_directory = lock_directory,
-    .lock_held_by_another_user = lock_held_by_another_user,
-    .flush_directory = flush_directory,
-    .close_directory = close_directory,
-    .replace = replace,
-    .replace_keeping_old = replace_keeping_old,
-    .publish_new = publish_new,
-    .hold_kept = hold_kept,
-    .take_kept = take_kept,
-    .same_entry = same_entry,
-    .move_back = move_back,
-    .remove = remove_file,
-    .identity = os_file_id,
-    .random_bits = random_bits,
-    .hold_interrupts = hold_interrupts,
-    .release_interrupts = release_interrupts,
-    .list_directory = list_directory,
-    .remove_if_unused = remove_if_unused,
-    .sleep_ms = sleep_ms,
-};
-
-}  // namespace
-
-const os_primitives& os_system_primitives() { return kWindows; }
-
-// --- Copies into an output -----------------------------------------------
-
-// (ReFS can clone blocks too, but not the file systems players keep their
-// games on: the copy is a block copy.)
-bool os_output_clone(os_output&, int) { return false; }
-
-os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end) {
-  // A block copy into the open file, after its patched head: the file is
-  // written start to end, which a system copy of the whole template onto
-  // the path (CopyFile) would not allow.
-  static char block[256 * 1024];
-  int64_t written = at;
-  for (;;) {
-    const int n = _read(from, block, sizeof block);
-    if (n < 0) {
-      out.error = windows_error(GetLastError(), fault::failed);
-      return os_status::read_failed;
-    }
-    if (n == 0) break;
-    if (os_error e = write_at(out.fd, written, block, static_cast<size_t>(n)); !e.ok()) {
-      out.error = e;
-      return os_status::write_failed;
-    }
-    written += n;
-  }
-  *end = written;
-  return os_status::ok;
-}
+}  // namespace os_system

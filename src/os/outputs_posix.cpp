@@ -1,15 +1,14 @@
-// The platform layer on Linux and other POSIX systems: start-up and the
-// interruption handler, messages, input files, paths, and the primitives
-// of the output transaction. Every call that a signal can interrupt is
-// made again on EINTR.
-#include "platform.h"
-
+// The output transaction's calls on Linux and other POSIX systems: the
+// file an output replaces, the new file made, written, cloned, given the
+// old one's owner and permission bits and flushed, the directory's lock
+// and flush, the renames that put a file in place or keep the old one
+// aside, and the settling of leftovers. Every call that a signal can
+// interrupt is made again on EINTR.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
@@ -20,242 +19,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
-#include "cleanup.h"
-#include "output.h"
-#include "primitives.h"
+#include "system_calls.h"
 
-namespace {
+namespace os_system {
 
-// A call that an interruption may fail with EINTR, made again until it is
-// not interrupted (a thousand times at most, so that it never hangs).
-template <typename Call>
-auto again(Call call) {
-  auto result = call();
-  for (int tries = 0; tries < 1000 && result == -1 && errno == EINTR; ++tries) result = call();
-  return result;
-}
-
-os_error posix_fault(fault kind) { return posix_error(errno, kind); }
-
-// --- Interruptions -------------------------------------------------------
-
-// Every signal whose default action ends the process and that a handler
-// may catch: on any of them the temporary files go first. (Under the
-// sanitizers a crash is theirs to report.) The real-time signals, from
-// SIGRTMIN to SIGRTMAX, end it too, and are added to these.
-constexpr int kCleanupSignals[] = {
-    SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-    SIGPROF, SIGXCPU, SIGIO,     SIGPWR,  SIGSYS,  SIGTRAP, SIGABRT, SIGSTKFLT,
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_UNDEFINED__)
-    SIGBUS,  SIGSEGV, SIGFPE,    SIGILL,
-#endif
-};
-
-// Removes every temporary file, then lets the signal take its default
-// action, so that the parent sees the process ended by it.
-void on_interrupt(int signal_number) {
-  const int saved = errno;
-  cleanup_run(os_system_primitives());
-  errno = saved;
-  // The handler was installed with SA_RESETHAND and SA_NODEFER: the default
-  // action is back, and the signal is delivered at once.
-  raise(signal_number);
-}
-
-// Calls `each` with every signal that removes the temporary files.
-template <typename Each>
-void for_each_cleanup_signal(Each each) {
-  for (int s : kCleanupSignals) each(s);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s);
-}
-
-int g_hold_depth = 0;
-sigset_t g_mask_before_hold;
-
-void hold_interrupts() {
-  if (g_hold_depth++ > 0) return;
-  sigset_t set;
-  sigemptyset(&set);
-  for_each_cleanup_signal([&](int s) { sigaddset(&set, s); });
-  sigprocmask(SIG_BLOCK, &set, &g_mask_before_hold);
-}
-
-void release_interrupts() {
-  if (g_hold_depth == 0 || --g_hold_depth > 0) return;
-  sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
-}
-
-const char* g_out_of_memory_message = "";
-int g_out_of_memory_status = 1;
-
-// Called by the allocator when memory runs out. It ends the process here,
-// rather than throwing: under a tight limit the runtime may not have the
-// memory to throw.
-void on_out_of_memory() {
-  hold_interrupts();
-  cleanup_run(os_system_primitives());
-  os_write_message(2, g_out_of_memory_message);
-  _exit(g_out_of_memory_status);
-}
-
-}  // namespace
-
-std::vector<std::string> os_start(int argc, char** argv, const char* out_of_memory_message,
-                                  int out_of_memory_status) {
-  g_out_of_memory_message = out_of_memory_message;
-  g_out_of_memory_status = out_of_memory_status;
-  std::set_new_handler(on_out_of_memory);
-  // A descriptor 0 to 2 left closed would be taken by the next file opened,
-  // and messages would land in it.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int null_fd = again([] { return open("/dev/null", O_RDWR); });
-    if (null_fd >= 0 && null_fd != fd) {
-      dup2(null_fd, fd);
-      close(null_fd);
-    }
-  }
-  for_each_cleanup_signal([](int s) {
-    struct sigaction old;
-    // A signal ignored by whoever started us (nohup, say) stays ignored.
-    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
-    struct sigaction sa {};
-    sa.sa_handler = on_interrupt;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-    sigaction(s, &sa, nullptr);
-  });
-  // Past a file-size limit a write fails with EFBIG instead.
-  signal(SIGXFSZ, SIG_IGN);
-  return std::vector<std::string>(argv, argv + argc);
-}
-
-bool os_write_message(int stream, std::string_view text) {
-  // A reader that has gone away must not end the build: SIGPIPE is held
-  // back while writing, and the one this write raised is taken off again.
-  sigset_t pipe_set, old_set, pending;
-  sigemptyset(&pipe_set);
-  sigaddset(&pipe_set, SIGPIPE);
-  sigprocmask(SIG_BLOCK, &pipe_set, &old_set);
-  sigpending(&pending);
-  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-  const char* data = text.data();
-  size_t size = text.size();
-  while (size > 0) {
-    ssize_t n = write(stream, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (errno == EPIPE && !was_pending) {
-        static const timespec kNoWait = {0, 0};
-        sigtimedwait(&pipe_set, nullptr, &kNoWait);
-      }
-      break;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  sigprocmask(SIG_SETMASK, &old_set, nullptr);
-  return size == 0;
-}
-
-std::string os_error_text(const os_error& error) {
-  if (error.domain == error_domain::own) return own_error_text(error.code);
-  if (error.domain == error_domain::windows) return "error " + std::to_string(error.code);
-  return std::strerror(static_cast<int>(error.code));
-}
-
-// --- Input files -------------------------------------------------------
-
-int os_open_input(const std::string& path, bool regular_only) {
-  int fd = again([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0)); });
-  if (fd < 0) return -1;
-  struct stat st;
-  int error = 0;
-  unsigned char first;
-  if (again([&] { return fstat(fd, &st); }) != 0) {
-    error = errno;
-  } else if (S_ISDIR(st.st_mode)) {
-    error = EISDIR;
-  } else if (regular_only && !S_ISREG(st.st_mode)) {
-    error = EINVAL;
-  } else if (regular_only && again([&] { return fcntl(fd, F_SETFL, 0); }) != 0) {
-    error = errno;
-  } else if (regular_only && again([&] { return pread(fd, &first, 1, 0); }) < 0) {
-    error = errno;
-  }
-  if (error == 0) return fd;
-  close(fd);
-  errno = error;
-  return -1;
-}
-
-int64_t os_read(int fd, void* data, size_t size) {
-  return again([&] { return read(fd, data, size); });
-}
-
-os_error os_last_input_error() { return posix_error(errno, fault::failed); }
-
-void os_close(int fd) {
-  if (fd >= 0) close(fd);
-}
-
-// --- Paths and identity ------------------------------------------------
-
-file_id os_file_id(const std::string& path) {
-  struct stat st;
-  if (again([&] { return stat(path.c_str(), &st); }) != 0) return {};
-  return {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
-
-bool os_exists(const std::string& path) {
-  struct stat st;
-  return again([&] { return lstat(path.c_str(), &st); }) == 0;
-}
-
-bool os_is_character_device(const std::string& path) {
-  struct stat st;
-  return again([&] { return stat(path.c_str(), &st); }) == 0 && S_ISCHR(st.st_mode);
-}
-
-os_error os_write_device(const std::string& path, std::string_view text) {
-  const int fd = again([&] { return open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
-  if (fd < 0) return posix_error(errno, fault::refused);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = again([&] { return write(fd, text.data() + done, text.size() - done); });
-    if (n <= 0) {
-      const int error = n == 0 ? EIO : errno;
-      close(fd);
-      return posix_error(error, fault::failed);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 && errno != EINTR) return posix_error(errno, fault::failed);
-  return {};
-}
-
-std::string os_directory_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string os_base_name(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool os_same_name(const std::string& a, const std::string& b) { return a == b; }
-
-// --- The primitives of the output transaction ----------------------------
-
-namespace {
 
 // True on a file system that keeps no owners or permission bits: FAT and
 // exFAT, in the kernel or through FUSE. There a refused chown or chmod
@@ -324,8 +94,6 @@ bool follow_link(const std::string& link, const struct stat& link_st, std::strin
   target = text[0] == '/' ? text : dir + "/" + text;
   return true;
 }
-
-void sleep_ms(unsigned ms);
 
 os_error resolve(const std::string& path, std::string* target, bool* exists) {
   *exists = false;
@@ -445,6 +213,10 @@ os_error copy_attributes(int fd, const std::string& target, bool* exists) {
   }
   return {};
 }
+
+bool clone(int fd, int from) { return again([&] { return ioctl(fd, FICLONE, from); }) == 0; }
+
+void write_behind(int fd, int64_t offset, int64_t size) { sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE); }
 
 os_error flush(int fd) {
   if (again([&] { return fsync(fd); }) != 0) return posix_fault(fault::failed);
@@ -665,81 +437,4 @@ void sleep_ms(unsigned ms) {
   }
 }
 
-constexpr os_primitives kPosix = {
-    .resolve = resolve,
-    .create_exclusive = create_exclusive,
-    .write = write_at,
-    .copy_attributes = copy_attributes,
-    .flush = flush,
-    .close = close_file,
-    .close_before_publish = false,
-    .open_directory = open_directory,
-    .lock_directory = lock_directory,
-    .lock_held_by_another_user = lock_held_by_another_user,
-    .flush_directory = flush_directory,
-    .close_directory = close_directory,
-    .replace = replace,
-    .replace_keeping_old = replace_keeping_old,
-    .publish_new = publish_new,
-    .hold_kept = hold_kept,
-    .take_kept = take_kept,
-    .same_entry = same_entry,
-    .move_back = move_back,
-    .remove = remove_file,
-    .identity = os_file_id,
-    .random_bits = random_bits,
-    .hold_interrupts = hold_interrupts,
-    .release_interrupts = release_interrupts,
-    .list_directory = list_directory,
-    .remove_if_unused = remove_if_unused,
-    .sleep_ms = sleep_ms,
-};
-
-}  // namespace
-
-const os_primitives& os_system_primitives() { return kPosix; }
-
-// --- Copies into an output -----------------------------------------------
-
-bool os_output_clone(os_output& out, int from) {
-  return again([&] { return ioctl(out.fd, FICLONE, from); }) == 0;
-}
-
-os_status os_output_copy(os_output& out, int from, int64_t at, int64_t* end) {
-  if (again([&] { return lseek(out.fd, at, SEEK_SET); }) < 0) {
-    out.error = posix_fault(fault::failed);
-    return os_status::write_failed;
-  }
-  // A plain block copy, written back to the device as it goes, a few
-  // megabytes behind, so that the flush at the end finds little left to
-  // write. (Measured here, the kernel's copy_file_range followed by the
-  // flush is slower than this.)
-  constexpr int64_t kWriteBehind = 8 << 20;
-  int64_t written = at, started = at;
-  static unsigned char block[256 * 1024];
-  for (;;) {
-    const int64_t n = os_read(from, block, sizeof block);
-    if (n < 0) {
-      out.error = posix_fault(fault::failed);
-      return os_status::read_failed;
-    }
-    if (n == 0) break;
-    size_t left = static_cast<size_t>(n);
-    for (const unsigned char* p = block; left > 0;) {
-      const ssize_t w = again([&] { return write(out.fd, p, left); });
-      if (w <= 0) {
-        out.error = posix_error(w == 0 ? EIO : errno, fault::failed);  // no progress now is none ever
-        return os_status::write_failed;
-      }
-      p += w;
-      left -= static_cast<size_t>(w);
-    }
-    written += n;
-    if (written - started >= kWriteBehind) {
-      sync_file_range(out.fd, started, written - started, SYNC_FILE_RANGE_WRITE);
-      started = written;
-    }
-  }
-  *end = written;
-  return os_status::ok;
-}
+}  // namespace os_system
