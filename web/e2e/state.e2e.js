@@ -4,7 +4,8 @@
 import { test, expect } from '@playwright/test';
 import { pathToFileURL } from 'node:url';
 import { join } from 'node:path';
-import { editorFolder } from './helpers.js';
+import { editorFolder, examples, native, pattern } from './helpers.js';
+import { readFileSync } from 'node:fs';
 
 const place = editorFolder(test);
 const url = () => pathToFileURL(join(place.folder, 'zelvik-editor.html')).href;
@@ -165,4 +166,27 @@ test('names typed while a names file is read stay, and the file is offered besid
   await expect(page.getByLabel('Names as text')).toHaveValue('kind,number,name\nitem,1,Herb\n');
   await expect(page.locator('#namesfile-info')).toHaveText('slow.csv: 1 name.');
   await expect(page.getByRole('button', { name: 'Undo' })).toHaveAccessibleDescription('Takes back Names file slow.csv.');
+});
+
+test('a name typed while a quest file is read stays; the quest\'s own name is offered beside it', async ({ page }) => {
+  await page.addInitScript(() => {
+    const read = Blob.prototype.arrayBuffer;
+    Blob.prototype.arrayBuffer = function slowRead() {
+      return new Promise((resolve) => setTimeout(resolve, this.name?.startsWith('slow') ? 1500 : 0)).then(() => read.call(this));
+    };
+  });
+  await page.goto(url());
+  await expect(page.locator('body[data-ready=true]')).toHaveCount(1, { timeout: 30000 });
+  const quest = native('-3', pattern(3000, 66), readFileSync(join(examples, 'sets.txt')), readFileSync(join(examples, 'quest.txt'))).quest;
+  await page.getByLabel('Quest file', { exact: true }).setInputFiles({ name: 'slow.pat', mimeType: 'application/octet-stream', buffer: quest });
+  await page.getByLabel('Save the quest as').fill('mine.pat');
+  await expect(page.getByRole('status')).toContainText('Opened slow.pat');
+  await expect(page.getByLabel('Save the quest as')).toHaveValue('mine.pat');
+  await expect(page.locator('#bar-summary')).toContainText('mine.pat, from slow.pat');
+  const use = page.getByRole('button', { name: 'Use slow.pat', exact: true });
+  await expect(page.getByLabel('Save the quest as')).toHaveAccessibleDescription('slow.pat was opened after you typed this name; the name you typed stays.');
+  await use.click();
+  await expect(page.getByLabel('Save the quest as')).toHaveValue('slow.pat');
+  await expect(page.locator('#bar-summary')).toContainText('slow.pat, from slow.pat');
+  await expect(use).toHaveCount(0);
 });

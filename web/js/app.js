@@ -93,7 +93,27 @@ export async function start() {
   };
   const allForms = ['slots', 'details', 'sets-text', 'details-text'];
   wireDrop($('template-drop'), $('template'), onFile(actions.chooseTemplate));
-  wireDrop($('quest-drop'), $('quest'), onFile((f) => actions.openQuest(f), allForms));
+  // A quest file opened names the quest after it; where the player typed
+  // a name while it was read, their name stays and the file's is offered.
+  let namedTyped = 0;
+  let namedAtRead = 0;
+  $('save-as').addEventListener('input', () => { namedTyped++; });
+  const openQuest = onFile(async (f) => {
+    const typedName = namedTyped !== namedAtRead ? $('save-as').value : null;
+    await actions.openQuest(f);
+    if (typedName === null || state.saveAs === typedName || state.template?.name !== f.name) return;
+    const opened = state.saveAs;
+    await actions.endTyping();
+    await actions.setSaveAs(typedName);
+    $('save-as').value = typedName;
+    showBar(state);
+    offerBeside($('save-as'), `${f.name} was opened after you typed this name; the name you typed stays.`, `Use ${opened}`,
+      () => actions.endTyping().then(() => actions.setSaveAs(opened)).then(() => { $('save-as').value = opened; showBar(state); }).catch(fail));
+  }, allForms);
+  wireDrop($('quest-drop'), $('quest'), (file) => {
+    namedAtRead = namedTyped;
+    return openQuest(file);
+  });
   wireDrop($('sets-drop'), $('setfile'), onFile((f) => actions.chooseText('sets', f), ['slots', 'sets-text'], TEXT_SHOWN_MAX));
   wireDrop($('details-drop'), $('detailsfile'), onFile((f) => actions.chooseText('details', f), ['details', 'details-text'], TEXT_SHOWN_MAX));
   // A names file: where names were typed while it was read, the typed
