@@ -30,6 +30,7 @@ export async function page({ delay = 0, storage = memoryStorage(), files = memor
     undo: (what, again) => shown.push({ undo: what, again }),
     history: (names) => shown.push({ history: names }),
     said: (text) => shown.push({ said: text }),
+    foldItems: () => shown.push('fold'),
   };
   const downloads = [];
   const actions = createActions({ core, state, view, storage, files, download: (bytes, name, type) => downloads.push({ bytes, name, type }) });

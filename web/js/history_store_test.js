@@ -191,3 +191,31 @@ test('bytes up to the inline size stay in the step, one byte more are kept by ke
     assert.deepEqual(again.names().back, ['one more'], JSON.stringify(Object.keys(record)));
   }
 });
+
+test('a text too large to read here (a Blob) is kept under a key of its own, once; a step whose text bytes are missing is left out', async () => {
+  const files = countingFiles();
+  const store = createHistoryStore(files);
+  const h = createHistory();
+  const blob = new Blob(['x'.repeat(10)]);
+  h.push('Set file big.txt', { ...work(null), texts: { sets: { name: 'big.txt', bytes: blob }, details: { name: 'quest.txt', bytes: bigBytes(10) } } });
+  await store.save(h.kept());
+  assert.equal(bytesKeys(files).length, 2);
+  assert.ok(bytesKeys(files).some((k) => k.startsWith('bytes:own-')));
+  files.writes.length = 0;
+  h.push('two', { ...work(null), texts: { sets: { name: 'big.txt', bytes: blob }, details: { name: 'quest.txt', bytes: null } } });
+  await store.save(h.kept());
+  assert.deepEqual(files.writes.filter((k) => k.startsWith('bytes:')), []);
+  const again = createHistory();
+  again.restore(await createHistoryStore(files).load());
+  assert.ok(again.kept().back[0].work.texts.sets.bytes instanceof Blob);
+  // The details text's bytes gone: the first step is left out, the second stays.
+  files.files.delete(bytesKeys(files).find((k) => !k.startsWith('bytes:own-')));
+  const missing = createHistory();
+  missing.restore(await createHistoryStore(files).load());
+  assert.deepEqual(missing.names().back, ['two']);
+  // The Blob's gone too: no step left.
+  for (const key of bytesKeys(files)) files.files.delete(key);
+  const none = createHistory();
+  none.restore(await createHistoryStore(files).load());
+  assert.deepEqual(none.names().back, []);
+});

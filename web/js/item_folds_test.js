@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { page, file } from './actions_testing.js';
 import { createFolds, usedEnd } from './item_folds.js';
 
 const pairs = (...flat) => flat.map(([id, qty]) => ({ id, qty }));
@@ -67,4 +68,15 @@ test('fold with no slot folds every slot', () => {
   f.fold();
   assert.equal(f.shown(0, items), 0);
   assert.equal(f.shown(4, items), 0);
+});
+
+test('the forms fold their empty pairs again when a quest or a set file comes in, not for a details file', async () => {
+  const { actions, shown } = await page();
+  await actions.chooseText('details', file('d.txt', '{"written":0,"title":[],"stars":1}'));
+  assert.equal(shown.includes('fold'), false);
+  await actions.chooseText('sets', file('s.txt', JSON.stringify({ found: [true, false, false, false, false], slots: [] })));
+  assert.equal(shown.filter((s) => s === 'fold').length, 1);
+  shown.length = 0;
+  await actions.openQuest(file('q.pat', new Uint8Array(20)));
+  assert.equal(shown.filter((s) => s === 'fold').length, 1);
 });

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { encodeUtf8 } from './bytes.js';
+import { page } from './actions_testing.js';
 import { lateOffers, offerWords } from './late_offers.js';
 
 test('a part is offered only where the player changed it early, the kept work held it, and the two differ', () => {
@@ -26,4 +27,19 @@ test('each offer says what the kept work had and names its button by it', () => 
   assert.deepEqual(offerWords('details', encodeUtf8('é\n')), { said: 'Your last visit kept another details text (1 line, 3 bytes).', label: 'Use the kept details text' });
   assert.deepEqual(offerWords('details', new Uint8Array(0)), { said: 'Your last visit kept another details text (0 lines, 0 bytes).', label: 'Use the kept details text' });
   assert.deepEqual(offerWords('other', 1), { said: '', label: '' });
+});
+
+test('what the kept work held is known once it is restored: nothing on a first visit, the parts it held on the next', async () => {
+  const first = await page();
+  assert.deepEqual(first.actions.restored(), {});
+  await first.actions.setSaveAs('kept.pat');
+  await first.actions.setGame(1);
+  await first.actions.editValue('stars', 0, 0, '4');
+  const next = await page({ storage: first.storage, files: first.files });
+  const r = next.actions.restored();
+  assert.deepEqual(Object.keys(r).sort(), ['details', 'game', 'saveAs', 'sets']);
+  assert.equal(r.saveAs, 'kept.pat');
+  assert.equal(r.game, 1);
+  assert.deepEqual(r.details, next.state.texts.details.bytes);
+  assert.match(new TextDecoder().decode(r.details), /"stars":4/);
 });
