@@ -182,13 +182,13 @@ test('bytes up to the inline size stay in the step, one byte more are kept by ke
   assert.equal(typeof more.work.template.bytes.kept, 'string');
   assert.equal(bytesKeys(files).length, 1);
   // Records of another shape: no what, no work, no texts, a text missing.
-  const odd = [{ work: at.work }, { what: 'x' }, { what: 'x', work: { ...at.work, texts: null } },
+  const odd = [null, 'x', 7, { work: at.work }, { what: 'x' }, { what: 'x', work: { ...at.work, texts: null } },
     { what: 'x', work: { ...at.work, texts: { sets: at.work.texts.sets } } }, { what: 'x', work: { ...at.work, texts: { details: at.work.texts.details } } }];
   for (const record of odd) {
     files.files.set(atKey, record);
     const again = createHistory();
     again.restore(await createHistoryStore(files).load());
-    assert.deepEqual(again.names().back, ['one more'], JSON.stringify(Object.keys(record)));
+    assert.deepEqual(again.names().back, ['one more'], JSON.stringify(record));
   }
 });
 
@@ -213,6 +213,13 @@ test('a text too large to read here (a Blob) is kept under a key of its own, onc
   const missing = createHistory();
   missing.restore(await createHistoryStore(files).load());
   assert.deepEqual(missing.names().back, ['two']);
+  // A set text's bytes gone: its step is left out too.
+  const sets = createHistory();
+  sets.push('big sets', { ...work(null), texts: { sets: { name: 's.txt', bytes: bigBytes(11) }, details: { name: 'quest.txt', bytes: null } } });
+  const setsFiles = countingFiles();
+  await createHistoryStore(setsFiles).save(sets.kept());
+  for (const key of bytesKeys(setsFiles)) setsFiles.files.delete(key);
+  assert.equal((await createHistoryStore(setsFiles).load()).back.length, 0);
   // The Blob's gone too: no step left.
   for (const key of bytesKeys(files)) files.files.delete(key);
   const none = createHistory();
