@@ -390,6 +390,40 @@ zelvik_status zelvik_text_differences(zelvik_game game, const zelvik_sets* sets,
                                       void (*each)(void* context, zelvik_field_id id, int slot, int position),
                                       void* context, long long* count);
 
+/* --- What a build keeps of the template ------------------------------ */
+
+/* A build writes a given slot's first item_count item pairs and leaves the
+ * template's bytes after them, so that past the set's own pairs the quest
+ * holds the template's; and a set file gives each slot before the last
+ * one it gives a line, so that a slot not given before a given one is a
+ * line that is no block, which a build warns of and skips ("No Set N"),
+ * the template's bytes staying there. The calls below say what follows
+ * for the editor's records. `template_sets` is the template read back
+ * (zelvik_decode of it); null when the template is not known. An unknown
+ * slot or pair: ZELVIK_BAD_CALL, nothing changed. */
+
+/* The template's pairs that a build of `sets` keeps in `slot`: from the
+ * set's own count, `from`, to the template's last pair there that is not
+ * zero (one past it in `end`). `end` is `from` when the set reaches past
+ * that pair, or the template is not known. */
+zelvik_status zelvik_kept_items(const zelvik_sets* sets, const zelvik_sets* template_sets, int slot, int* from,
+                                int* end);
+
+/* Removes pair `index` of `slot`; the pairs after it move up. Where the
+ * template holds a pair that is not zero at the place freed at the end, a
+ * zero pair is written there, so that the quest holds neither the removed
+ * pair nor a second copy of a moved one. */
+zelvik_status zelvik_remove_item(zelvik_sets* sets, const zelvik_sets* template_sets, int slot, int index);
+
+/* Adds zero pairs to `slot` up to the template's last pair there that is
+ * not zero (up to ZELVIK_MAX_ITEMS when the template is not known), so
+ * that the quest holds none of the template's items past the set's. */
+zelvik_status zelvik_zero_kept_items(zelvik_sets* sets, const zelvik_sets* template_sets, int slot);
+
+/* The slots that the set file of `sets` gives a line that is no block, as
+ * bits (1 << slot): those not found before the last one found. */
+zelvik_status zelvik_skipped_slots(const zelvik_sets* sets, unsigned* slots);
+
 /* A value as a form shows it and as the quest stores it. */
 typedef struct zelvik_value {
   /* For a number: whether the text typed was a number, whether all of it

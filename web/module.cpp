@@ -549,8 +549,30 @@ val written_text(const val& value, const std::string& name, size_t capacity, In 
   });
 }
 
+// The slots, from 0, of a number's bits (1 << slot).
+val slots_of(unsigned bits) {
+  val out = val::array();
+  for (int slot = 0; slot < ZELVIK_SLOTS; ++slot) {
+    if (bits & (1u << slot)) out.call<void>("push", slot);
+  }
+  return out;
+}
+
+// The set file, with the slots it gives a line that is no block
+// (`unusedSlots`): zelvik warns of each and skips it.
 val write_sets(val sets_value, std::string name) {
-  return written_text<zelvik_sets>(sets_value, name, ZELVIK_SET_TEXT_MAX, sets_in, zelvik_write_sets);
+  val out = written_text<zelvik_sets>(sets_value, name, ZELVIK_SET_TEXT_MAX, sets_in, zelvik_write_sets);
+  if (out["ok"].as<bool>()) {
+    return guarded([&] {
+      auto sets = std::make_unique<zelvik_sets>();
+      sets_in(sets_value, *sets);
+      unsigned skipped = 0;
+      zelvik_skipped_slots(sets.get(), &skipped);
+      out.set("unusedSlots", slots_of(skipped));
+      return out;
+    });
+  }
+  return out;
 }
 
 val write_details(val details_value, std::string name) {
@@ -602,6 +624,86 @@ val set_value(val records, std::string key, int slot, int position, val typed) {
       out.set("value", v);
     }
     return out;
+  });
+}
+
+// --- What a build keeps of the template --------------------------------
+
+// The template's sets from the page (its records read back), or none.
+bool template_sets_in(const val& v, zelvik_sets& sets) {
+  if (v.isNull() || v.isUndefined()) return false;
+  sets_in(v, sets);
+  return true;
+}
+
+val items_out(const zelvik_set_record& r) {
+  val items = val::array();
+  const int n = std::clamp<int32_t>(r.item_count, 0, ZELVIK_MAX_ITEMS);
+  for (int k = 0; k < n; ++k) {
+    val item = val::object();
+    item.set("id", r.items[k].id);
+    item.set("qty", r.items[k].qty);
+    items.call<void>("push", item);
+  }
+  return items;
+}
+
+// For each slot, the template's pairs a build keeps past the set's own:
+// their places, from `from` to one before `end`, and the pairs there.
+val kept_items(val sets_value, val template_value) {
+  return guarded([&] {
+    auto sets = std::make_unique<std::pair<zelvik_sets, zelvik_sets>>();
+    sets_in(sets_value, sets->first);
+    const bool known = template_sets_in(template_value, sets->second);
+    val slots = val::array();
+    zelvik_status status = ZELVIK_OK;
+    for (int slot = 0; slot < ZELVIK_SLOTS && status == ZELVIK_OK; ++slot) {
+      int from = 0, end = 0;
+      status = zelvik_kept_items(&sets->first, known ? &sets->second : nullptr, slot, &from, &end);
+      val pairs = val::array();
+      for (int k = from; k < end; ++k) {
+        val pair = val::object();
+        pair.set("place", k);
+        pair.set("id", sets->second.slots[slot].items[k].id);
+        pair.set("qty", sets->second.slots[slot].items[k].qty);
+        pairs.call<void>("push", pair);
+      }
+      val one = val::object();
+      one.set("from", from);
+      one.set("end", end);
+      one.set("pairs", pairs);
+      slots.call<void>("push", one);
+    }
+    val out = result(status, ZELVIK_NO_GAME, "");
+    if (status == ZELVIK_OK) out.set("slots", slots);
+    return out;
+  });
+}
+
+// The items of a slot after an edit of the core's (a pair removed, the
+// template's pairs zeroed), as the page keeps them.
+template <class Edit>
+val edited_items(const val& sets_value, int slot, const val& template_value, Edit edit) {
+  return guarded([&] {
+    auto sets = std::make_unique<std::pair<zelvik_sets, zelvik_sets>>();
+    sets_in(sets_value, sets->first);
+    const bool known = template_sets_in(template_value, sets->second);
+    const zelvik_status status = edit(&sets->first, known ? &sets->second : nullptr);
+    val out = result(status, ZELVIK_NO_GAME, "");
+    if (status == ZELVIK_OK) out.set("items", items_out(sets->first.slots[slot]));
+    return out;
+  });
+}
+
+val remove_item(val sets_value, int slot, int index, val template_value) {
+  return edited_items(sets_value, slot, template_value, [&](zelvik_sets* s, const zelvik_sets* t) {
+    return zelvik_remove_item(s, t, slot, index);
+  });
+}
+
+val zero_kept_items(val sets_value, int slot, val template_value) {
+  return edited_items(sets_value, slot, template_value, [&](zelvik_sets* s, const zelvik_sets* t) {
+    return zelvik_zero_kept_items(s, t, slot);
   });
 }
 
@@ -905,6 +1007,9 @@ EMSCRIPTEN_BINDINGS(zelvik) {
   emscripten::function("getValue", &get_value);
   emscripten::function("takeValue", &take_value);
   emscripten::function("formValues", &form_values);
+  emscripten::function("keptItems", &kept_items);
+  emscripten::function("removeItem", &remove_item);
+  emscripten::function("zeroKeptItems", &zero_kept_items);
   emscripten::function("build", &build);
   emscripten::function("message", &message);
 }

@@ -4,7 +4,7 @@
 // or put back to the template. Each is a step; the sets' form is drawn
 // again.
 
-import { removePair, zeroPast } from './items.js';
+import { itemsWithout, itemsZeroedPast } from './items.js';
 
 export function setActions(w) {
   const { state, view } = w;
@@ -28,28 +28,39 @@ export function setActions(w) {
     if (items.length < state.info.maxItems) items.push({ id: 0, qty: 0 });
   });
 
+  // The core says what the pairs become (items.js); the change takes them.
   const removeItem = async (slot, index) => {
     const what = `item ${index + 1} of Set ${slot + 1} removed`;
+    const items = await itemsWithout(w.core, state, slot, index);
     await changeSets(what, (sets) => {
-      removePair(sets.slots[slot][w.itemsKey()], index, w.templateItems(slot));
+      sets.slots[slot][w.itemsKey()] = items;
     });
     view.said?.(`${what[0].toUpperCase()}${what.slice(1)}.`);
   };
 
   // The template's items past the set's own: zero pairs written over them.
-  const zeroItems = (slot) => changeSets(`the template's items in Set ${slot + 1} zeroed`, (sets) => {
-    zeroPast(sets.slots[slot][w.itemsKey()], w.templateItems(slot), state.info.maxItems);
-  });
-
-  // A slot used, every value zero, over the template's.
-  const zeros = (slot) => (sets) => {
-    sets.found[slot] = true;
-    const record = sets.slots[slot];
-    for (const f of state.info.fields.filter((x) => x.source === 'sets')) {
-      record[f.key] = f.shape === 'pairs' ? zeroPast([], w.templateItems(slot), state.info.maxItems) : Array(f.values).fill(0);
-    }
+  const zeroItems = async (slot) => {
+    const items = await itemsZeroedPast(w.core, state, slot);
+    return changeSets(`the template's items in Set ${slot + 1} zeroed`, (sets) => {
+      sets.slots[slot][w.itemsKey()] = items;
+    });
   };
-  const zeroSlot = (slot) => changeSets(`zeros written in Set ${slot + 1}`, zeros(slot));
+
+  // A slot used, every value zero, over the template's: the core says
+  // how many zero pairs cover the template's items (items.js).
+  const zeros = async (slot) => {
+    const none = structuredClone(state.records.sets);
+    none.slots[slot][w.itemsKey()] = [];
+    const items = await itemsZeroedPast(w.core, state, slot, none);
+    return (sets) => {
+      sets.found[slot] = true;
+      const record = sets.slots[slot];
+      for (const f of state.info.fields.filter((x) => x.source === 'sets')) {
+        record[f.key] = f.shape === 'pairs' ? items : Array(f.values).fill(0);
+      }
+    };
+  };
+  const zeroSlot = async (slot) => changeSets(`zeros written in Set ${slot + 1}`, await zeros(slot));
 
   // What the quest holds at `slot`, as a record to write at another slot:
   // the set's own values, and past its own pairs the template's (which the
@@ -175,7 +186,7 @@ export function setActions(w) {
 
   // Cleared: every value zero, over the template's.
   async function clearSet(slot) {
-    await changeSets(`Set ${slot + 1} cleared`, zeros(slot));
+    await changeSets(`Set ${slot + 1} cleared`, await zeros(slot));
     said(`Set ${slot + 1} cleared: every value is 0.`);
     return 'done';
   }

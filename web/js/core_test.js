@@ -13,7 +13,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createActions } from './actions.js';
 import { decodeUtf8, encodeUtf8 } from './bytes.js';
-import { wrapCore } from './core.js';
+import { CALLS, wrapCore } from './core.js';
 import { nameKinds } from './names.js';
 import { newState } from './state.js';
 
@@ -412,4 +412,74 @@ test('the binding gives each French message of a status a line of English', { sk
   assert.equal(r.message, 'Impossible de mettre plus de 5 sets\n');
   assert.match(r.english, /more than 5 sets/);
   assert.equal(core.message('OK', 0, 'q.pat', 0).english, '');
+});
+
+// The calls the page knows are the binding's: those module.cpp binds,
+// read from its source, and, with the web build, those the module has.
+test('the page\'s list of calls is the binding\'s', async () => {
+  const source = readFileSync(join(here, '../module.cpp'), 'utf8');
+  const bound = [...source.slice(source.indexOf('EMSCRIPTEN_BINDINGS')).matchAll(/emscripten::function\("(\w+)"/g)].map((m) => m[1]);
+  assert.ok(bound.length > 0, 'module.cpp binds no call');
+  assert.deepEqual([...CALLS].sort(), [...bound].sort());
+  assert.equal(new Set(CALLS).size, CALLS.length);
+  if (!skip) {
+    const module = await getBinding();
+    for (const name of CALLS) assert.equal(typeof module[name], 'function', name);
+  }
+});
+
+// The rules of what a build keeps of the template, asked of the module,
+// are what zelvik builds: the pairs it keeps are the template's bytes in
+// its quest, and after a removal or a zeroing the quest holds the set's
+// pairs and zeros where the template had its own.
+for (const [game, flag] of GAMES) {
+  test(`the pairs a set keeps of the template are those zelvik ${flag} leaves there`, { skip }, async () => {
+    const core = wrapCore(await getBinding());
+    const size = core.info().games[game].questSize;
+    // A template whose slot 1 holds six pairs, then zero pairs.
+    const made = structuredClone(core.info().blank.sets);
+    made.found[1] = true;
+    made.slots[1].items = Array.from({ length: 20 }, (_, i) => (i < 6 ? { id: 100 + i, qty: i + 1 } : { id: 0, qty: 0 }));
+    const template = core.build(game, pattern(size + 30, 4), { sets: made, details: core.info().blank.details }, 't').quest;
+    const tpl = core.decode(game, template, 't.bin').sets;
+    const sets = structuredClone(core.info().blank.sets);
+    sets.found[1] = true;
+    sets.slots[1].items = [{ id: 7, qty: 1 }, { id: 8, qty: 2 }];
+    const kept = core.keptItems(sets, tpl);
+    assert.ok(kept.ok);
+    assert.deepEqual([kept.slots[1].from, kept.slots[1].end], [2, 6]);
+    assert.deepEqual(kept.slots[1].pairs, tpl.slots[1].items.slice(2, 6).map((p, i) => ({ place: 2 + i, ...p })));
+    assert.deepEqual(core.keptItems(sets, null).slots[1], { from: 2, end: 2, pairs: [] });
+    const quest = (s) => {
+      const text = core.writeSets(s, 's.txt');
+      const want = native(flag, template, text.text, '');
+      const r = core.build(game, template, { sets: s, details: core.info().blank.details }, 'out.pat');
+      assert.deepEqual(r.quest, want.quest);
+      return core.decode(game, r.quest, 'out.pat').sets.slots[1].items;
+    };
+    assert.deepEqual(quest(sets).slice(2, 6), kept.slots[1].pairs.map(({ id, qty }) => ({ id, qty })));
+    // Pair 1 removed: the template's pair at the place freed is covered.
+    const removed = core.removeItem(sets, 1, 0, tpl);
+    assert.deepEqual(removed.items, [{ id: 8, qty: 2 }, { id: 0, qty: 0 }]);
+    assert.deepEqual(core.removeItem(sets, 1, 0, null).items, [{ id: 8, qty: 2 }]);
+    assert.equal(core.removeItem(sets, 1, 2, tpl).status, 'BAD_CALL');
+    const zeroed = core.zeroKeptItems({ ...sets, slots: sets.slots.map((x, i) => (i === 1 ? { ...x, items: removed.items } : x)) }, 1, tpl);
+    assert.equal(zeroed.items.length, 6);
+    const after = structuredClone(sets);
+    after.slots[1].items = zeroed.items;
+    assert.deepEqual(quest(after).slice(0, 6), [{ id: 8, qty: 2 }, ...Array(5).fill({ id: 0, qty: 0 })]);
+    assert.equal(core.zeroKeptItems(sets, 1, null).items.length, 20);
+  });
+}
+
+// The set file's lines that are no block are those its slots unused
+// before a used one give: zelvik says "No Set" for each.
+test('the slots a set file skips are those the writer says', { skip }, async () => {
+  const core = wrapCore(await getBinding());
+  for (let bits = 0; bits < 32; bits++) {
+    const sets = structuredClone(core.info().blank.sets);
+    sets.found = [0, 1, 2, 3, 4].map((s) => Boolean(bits & (1 << s)));
+    const written = core.writeSets(sets, 's.txt');
+    assert.deepEqual(written.unusedSlots, core.readSets(written.text, 's.txt').skipped, String(bits));
+  }
 });

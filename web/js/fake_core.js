@@ -40,6 +40,22 @@ function readText(bytes, name, key, revive) {
   }
 }
 
+// The core's rules of what a build keeps of the template's item pairs,
+// over the fake's plain records (a template's slot may hold any number).
+const zeroPair = (p) => !p || (p.id === 0 && p.qty === 0);
+const templateEnd = (t, slot) => {
+  const items = t ? t.slots[slot].items : [];
+  let end = items.length;
+  while (end > 0 && zeroPair(items[end - 1])) end--;
+  return end;
+};
+const keptOf = (sets, t, slot) => {
+  const from = sets.slots[slot].items.length;
+  const end = Math.max(from, templateEnd(t, slot));
+  return { from, end, pairs: t ? t.slots[slot].items.slice(from, end).map((p, i) => ({ place: from + i, ...p })) : [] };
+};
+const unusedSlots = (found) => found.map((f, slot) => (!f && slot < found.lastIndexOf(true) ? slot : -1)).filter((s) => s >= 0);
+
 const reviveDetails = (d) => ({ ...d, title: Uint8Array.from(d.title) });
 const writeJson = (v) => enc.encode(JSON.stringify(v, (k, x) => (x instanceof Uint8Array ? Array.from(x) : x)));
 
@@ -72,7 +88,21 @@ export function fakeCore({ delay = 0 } = {}) {
     info: () => later('info', [], () => info),
     readSets: (bytes, name) => later('readSets', [bytes, name], () => readText(bytes, name, 'sets', (x) => x)),
     readDetails: (bytes, name) => later('readDetails', [bytes, name], () => readText(bytes, name, 'details', reviveDetails)),
-    writeSets: (sets, name) => later('writeSets', [sets, name], () => ({ status: 'OK', ok: true, message: '', text: writeJson(sets), lines: [], warnings: [], warningCount: 0 })),
+    writeSets: (sets, name) => later('writeSets', [sets, name], () => ({ status: 'OK', ok: true, message: '', text: writeJson(sets), lines: [], warnings: [], warningCount: 0, unusedSlots: unusedSlots(sets.found) })),
+    keptItems: (sets, t) => later('keptItems', [sets, t], () => ({ status: 'OK', ok: true, slots: sets.slots.map((_, slot) => keptOf(sets, t, slot)) })),
+    removeItem: (sets, slot, index, t) => later('removeItem', [sets, slot, index, t], () => {
+      const items = structuredClone(sets.slots[slot].items);
+      const last = items.length - 1;
+      items.splice(index, 1);
+      if (t && !zeroPair(t.slots[slot].items[last])) items.push({ id: 0, qty: 0 });
+      return { status: 'OK', ok: true, items };
+    }),
+    zeroKeptItems: (sets, slot, t) => later('zeroKeptItems', [sets, slot, t], () => {
+      const items = structuredClone(sets.slots[slot].items);
+      const end = Math.min(t ? templateEnd(t, slot) : 20, 20);
+      while (items.length < end) items.push({ id: 0, qty: 0 });
+      return { status: 'OK', ok: true, items };
+    }),
     writeDetails: (details, name) => later('writeDetails', [details, name], () => ({ status: 'OK', ok: true, message: '', text: writeJson(details), lines: [], warnings: [], warningCount: 0 })),
     decode: (game, bytes, name) => later('decode', [game, bytes, name], () => (bytes.length < info.games[game].questSize
       ? { status: 'QUEST_TOO_SHORT', ok: false, message: `${name} short for ${info.games[game].name}\n`, lines: [], warnings: [], warningCount: 0 }

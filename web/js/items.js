@@ -1,55 +1,36 @@
-// The item pairs of a set against the template's: the build writes the
-// first pairs of the set and leaves the template's bytes after them, so
-// what the quest holds past the last pair written is the template's.
-// These rules keep the forms and the quest saying the same thing.
+// The item pairs a set leaves to the template, as the core's build says:
+// a build writes a set's first pairs and leaves the template's bytes after
+// them, so that past the set's own the quest holds the template's. The
+// rules are the core's (keptItems, removeItem, zeroKeptItems); this module
+// asks for them, so that the forms and the quest say the same thing.
 
-const isZero = (pair) => !pair || (pair.id === 0 && pair.qty === 0);
+// The template's sets, read back, or null when there is no template.
+const templateSets = (state) => (state.templateRecords ? state.templateRecords.sets : null);
 
-// One past the last pair of the template's that is not zero (0 when all
-// are, or the template is unknown).
-export function templateEnd(templateItems) {
-  if (!templateItems) return 0;
-  let end = templateItems.length;
-  while (end > 0 && isZero(templateItems[end - 1])) end--;
-  return end;
+const answer = (r) => {
+  if (!r.ok) throw new Error(r.message || r.status);
+  return r;
+};
+
+// For each slot, what a build keeps of the template past the set's own
+// pairs: {from, end, pairs}, the places from `from` to one before `end`
+// (the template's last pair that is not zero) and the pairs there.
+export async function keptItems(core, state) {
+  return answer(await core.keptItems(state.records.sets, templateSets(state))).slots;
 }
 
-// Removes pair `index`; the pairs after it move up. Where the template
-// holds a pair that is not zero at the place freed at the end, a zero pair
-// is written there, so that the quest holds neither the removed pair nor a
-// second copy of a moved one.
-export function removePair(items, index, templateItems) {
-  const last = items.length - 1;
-  items.splice(index, 1);
-  if (templateItems && !isZero(templateItems[last])) items.push({ id: 0, qty: 0 });
-  return items;
+// Whether a slot's quest keeps any of the template's pairs that is not zero.
+export const keepsTemplateItems = (kept) => Boolean(kept) && kept.end > kept.from;
+
+// A slot's pairs once pair `index` is removed: the pairs after it move up,
+// and where the template holds a pair that is not zero at the place freed
+// at the end, a zero pair is written there.
+export async function itemsWithout(core, state, slot, index) {
+  return answer(await core.removeItem(state.records.sets, slot, index, templateSets(state))).items;
 }
 
-// Writes zero pairs up to the template's last pair that is not zero (all
-// of them when the template is unknown), so that the quest holds none of
-// the template's items past the set's.
-export function zeroPast(items, templateItems, most) {
-  const end = Math.min(templateItems ? templateEnd(templateItems) : most, most);
-  while (items.length < end) items.push({ id: 0, qty: 0 });
-  return items;
-}
-
-// The template's pairs that the quest will hold past the set's own, by
-// their place (from 0); none when the template is unknown.
-export function pairsKept(items, templateItems) {
-  if (!templateItems) return [];
-  return templateItems.slice(items.length).map((pair, i) => ({ place: items.length + i, ...pair }));
-}
-
-// Whether any of the template's pairs kept past the set's own is not zero.
-export function keepsTemplateItems(items, templateItems) {
-  return templateEnd(templateItems) > items.length;
-}
-
-// A quest read back gives all its pairs; those after its last pair that
-// is not zero are left to the template, which is that quest: the quest
-// holds the same zeros, and the forms show fewer rows.
-export function trimZeros(items) {
-  while (items.length > 0 && isZero(items[items.length - 1])) items.pop();
-  return items;
+// A slot's pairs of `sets` with zero pairs up to the template's last pair
+// that is not zero (all of them when the template is unknown).
+export async function itemsZeroedPast(core, state, slot, sets = state.records.sets) {
+  return answer(await core.zeroKeptItems(sets, slot, templateSets(state))).items;
 }

@@ -1,45 +1,50 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { keepsTemplateItems, pairsKept, removePair, templateEnd, trimZeros, zeroPast } from './items.js';
+import { itemsWithout, itemsZeroedPast, keepsTemplateItems, keptItems } from './items.js';
 
-const pairs = (...ns) => ns.map((n) => ({ id: n, qty: n ? 1 : 0 }));
+// A core that answers each call with `answer` and keeps what it was asked.
+function askedCore(answer) {
+  const asked = [];
+  const reply = (name) => async (...args) => {
+    asked.push({ name, args });
+    return answer;
+  };
+  return { asked, core: { keptItems: reply('keptItems'), removeItem: reply('removeItem'), zeroKeptItems: reply('zeroKeptItems') } };
+}
 
-test('the template\'s last pair that is not zero ends what it keeps', () => {
-  const cases = [[null, 0], [pairs(), 0], [pairs(0, 0, 0), 0], [pairs(5, 0, 0), 1], [pairs(0, 0, 7), 3], [[{ id: 0, qty: 2 }, { id: 0, qty: 0 }], 1]];
-  for (const [t, end] of cases) assert.equal(templateEnd(t), end, JSON.stringify(t));
+const state = (template) => ({
+  records: { sets: { found: [true], slots: [{ items: [{ id: 1, qty: 1 }] }] } },
+  templateRecords: template ? { sets: template, details: {} } : null,
 });
 
-test('a removed pair is gone from the quest: a zero pair takes the freed place where the template holds one there', () => {
-  const cases = [
-    // [items, index, template, after]
-    [pairs(1, 2, 3), 0, null, pairs(2, 3)],
-    [pairs(1, 2, 3), 2, pairs(0, 0, 0, 9), pairs(1, 2)],
-    [pairs(1, 2, 3), 0, pairs(1, 2, 3, 0), [...pairs(2, 3), { id: 0, qty: 0 }]],
-    [pairs(1, 2, 3), 1, pairs(8, 8, 8, 8), [...pairs(1, 3), { id: 0, qty: 0 }]],
-    [pairs(4), 0, pairs(4), [{ id: 0, qty: 0 }]],
-  ];
-  for (const [items, index, template, after] of cases) {
-    assert.deepEqual(removePair(structuredClone(items), index, template), after, JSON.stringify([items, index, template]));
+test('the rules are asked of the core with the records\' sets and the template\'s, or none', async () => {
+  const template = { found: [true], slots: [{ items: [{ id: 9, qty: 9 }] }] };
+  for (const t of [template, null]) {
+    const s = state(t);
+    const { asked, core } = askedCore({ ok: true, slots: ['kept'], items: ['items'] });
+    assert.deepEqual(await keptItems(core, s), ['kept']);
+    assert.deepEqual(await itemsWithout(core, s, 3, 1), ['items']);
+    assert.deepEqual(await itemsZeroedPast(core, s, 2), ['items']);
+    const other = { found: [], slots: [] };
+    await itemsZeroedPast(core, s, 4, other);
+    assert.deepEqual(asked.map((a) => [a.name, ...a.args]), [
+      ['keptItems', s.records.sets, t],
+      ['removeItem', s.records.sets, 3, 1, t],
+      ['zeroKeptItems', s.records.sets, 2, t],
+      ['zeroKeptItems', other, 4, t],
+    ]);
   }
 });
 
-test('zeroing past the set\'s pairs writes zeros up to the template\'s last pair, or all when it is unknown', () => {
-  assert.deepEqual(zeroPast(pairs(1), pairs(1, 0, 5, 0), 20), [...pairs(1), ...pairs(0, 0)]);
-  assert.deepEqual(zeroPast(pairs(1, 2, 3), pairs(1, 0, 5, 0), 20), pairs(1, 2, 3));
-  assert.equal(zeroPast([], null, 20).length, 20);
-  assert.equal(zeroPast([], pairs(...Array(30).fill(1)), 20).length, 20);
+test('a refusal of the core is an error with its message', async () => {
+  const { core } = askedCore({ ok: false, status: 'BAD_CALL', message: 'refused\n' });
+  await assert.rejects(() => keptItems(core, state(null)), /refused/);
+  await assert.rejects(() => itemsWithout(core, state(null), 0, 5), /refused/);
+  const bare = askedCore({ ok: false, status: 'BAD_CALL' });
+  await assert.rejects(() => itemsZeroedPast(bare.core, state(null), 0), /BAD_CALL/);
 });
 
-test('the pairs kept from the template are those past the set\'s, at their places', () => {
-  assert.deepEqual(pairsKept(pairs(1), pairs(7, 8, 0)), [{ place: 1, id: 8, qty: 1 }, { place: 2, id: 0, qty: 0 }]);
-  assert.deepEqual(pairsKept(pairs(1), null), []);
-  assert.equal(keepsTemplateItems(pairs(1), pairs(7, 8, 0)), true);
-  assert.equal(keepsTemplateItems(pairs(1, 2), pairs(7, 8, 0)), false);
-  assert.equal(keepsTemplateItems(pairs(), null), false);
-});
-
-test('a quest read back leaves its trailing zero pairs to the template', () => {
-  assert.deepEqual(trimZeros(pairs(1, 0, 2, 0, 0)), pairs(1, 0, 2));
-  assert.deepEqual(trimZeros(pairs(0, 0)), []);
-  assert.deepEqual(trimZeros([{ id: 0, qty: 5 }]), [{ id: 0, qty: 5 }]);
+test('a slot keeps the template\'s items when what it keeps ends past its own pairs', () => {
+  const cases = [[{ from: 1, end: 2 }, true], [{ from: 2, end: 2 }, false], [{ from: 0, end: 0 }, false], [undefined, false], [null, false]];
+  for (const [kept, keeps] of cases) assert.equal(keepsTemplateItems(kept), keeps, JSON.stringify(kept));
 });

@@ -8,7 +8,7 @@
 
 import { $, el, fieldElement, focusIfStill, wired } from './dom.js';
 import { createFolds, usedEnd } from './item_folds.js';
-import { keepsTemplateItems, pairsKept } from './items.js';
+import { keepsTemplateItems } from './items.js';
 import { menuButton } from './menu.js';
 import { kindOf } from './names.js';
 import { attachNames, wireEdits } from './names_ui.js';
@@ -87,12 +87,11 @@ const noteParts = (v) => [v.note, ...(v.names.nameNote ? [v.names.nameNote] : []
 // The template's pairs as the quest keeps them past the set's own, marked,
 // up to the last that is not zero.
 function keptPairs(state, field, slot, items) {
-  const template = state.templateRecords ? state.templateRecords.sets.slots[slot][field.key] : null;
   if (!state.template) {
     return [el('p', { class: 'kept-note' }, `Past item ${items.length}, the quest keeps the template's pairs; choose the template to see them.`)];
   }
-  if (!keepsTemplateItems(items, template)) return [];
-  const kept = pairsKept(items, template);
+  if (!keepsTemplateItems(state.kept?.[slot])) return [];
+  const kept = state.kept[slot].pairs;
   const last = kept.findLastIndex((p) => p.id !== 0 || p.qty !== 0);
   const first = items.length + 1;
   return [
@@ -203,8 +202,7 @@ function renderItems(state, actions, field, slot, values, fail) {
       actions.addItem(slot).then(() => focusIfStill(addId(slot), next), fail);
     },
   }, 'Add an item'));
-  const template = state.templateRecords ? state.templateRecords.sets.slots[slot][field.key] : null;
-  if (!state.template || keepsTemplateItems(items, template)) {
+  if (!state.template || keepsTemplateItems(state.kept?.[slot])) {
     buttons.append(el('button', {
       type: 'button',
       id: `zero-items-${slot}`,

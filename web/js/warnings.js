@@ -3,13 +3,8 @@
 // line, so a slot left unused before a used one gets a line that is not a
 // block, and zelvik warns of it and skips the slot ("No Set N"), keeping
 // the template's bytes there. That is what the player asked for, so the
-// page calls those warnings expected and says why.
-
-// The slots unused before the last used one, from 0.
-export function unusedBefore(found) {
-  const last = found.lastIndexOf(true);
-  return found.map((f, slot) => (!f && slot < last ? slot : -1)).filter((s) => s >= 0);
-}
+// page calls those warnings expected and says why. Which slots those are
+// the core's writer says, with the set text it wrote (`unusedSlots`).
 
 // The page's own warnings: each value the saved texts build otherwise
 // than Build (`differ`), and the template's (`template`, 0 or 1).
@@ -26,7 +21,8 @@ export function warningCounts(state) {
   const count = (t) => (t.read ? t.read.warningCount : 0);
   const own = pageWarnings(state);
   const total = count(sets) + count(details) + own.differ + own.template;
-  const slots = unusedBefore(state.records.sets.found).filter((s) => sets.read && sets.read.skipped.includes(s));
+  const unused = sets.written && sets.written.unusedSlots ? sets.written.unusedSlots : [];
+  const slots = unused.filter((s) => sets.read && sets.read.skipped.includes(s));
   const expected = sets.written !== null && sets.read ? Math.min(count(sets), slots.length) : 0;
   return { total, expected, slots: expected ? slots : [] };
 }

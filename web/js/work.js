@@ -12,6 +12,7 @@
 import { fits, gameFor, templateWarning } from './game_check.js';
 import { createHistory } from './history.js';
 import { createHistoryStore } from './history_store.js';
+import { keptItems } from './items.js';
 import { memoryFileStore } from './kept_files.js';
 import { namesOf, saveState } from './state.js';
 
@@ -115,6 +116,7 @@ export function createWork({ core, state, view, storage, files = memoryFileStore
     if (!v.ok) throw new Error(v.message || v.status);
     state.values = v;
     state.markValues = null;
+    state.kept = await keptItems(core, state);
     valuesStale = false;
     for (const [place, entry] of typed) if (entry.value !== undefined) typed.delete(place);
     await w.checkTexts();
@@ -139,7 +141,12 @@ export function createWork({ core, state, view, storage, files = memoryFileStore
 
   // The template read back under the game: what the quest keeps of it
   // where the sets write nothing, and whether it fits the game.
+  // What the quest keeps of the template's item pairs follows it.
   w.checkTemplate = async () => {
+    await readTemplate();
+    state.kept = await keptItems(core, state);
+  };
+  const readTemplate = async () => {
     Object.assign(state, { templateRecords: null, templateValues: null, templateNote: '', templateGame: -1 });
     const t = state.template;
     if (!t) return;
