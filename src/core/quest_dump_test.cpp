@@ -196,6 +196,30 @@ std::vector<zelvik_field_id> differing_fields(zelvik_game g, const std::string& 
 // Each quest's texts, built with the quest itself as the template and with
 // another, give the quest's values wherever no warning says otherwise; the
 // warnings are pinned, words and order.
+// The monster number is its first place's byte; any one other place that
+// holds another is said, once.
+TEST(QuestDecode, EachMonsterPlaceThatDiffersIsSaid) {
+  for (zelvik_game g : kGameIds) {
+    for (int place = 0; place < 4; ++place) {
+      SCOPED_TRACE(testing::Message() << zelvik_game_name(g) << " place " << place);
+      std::string quest(zelvik_quest_size(g), '\0');
+      for (int p = 0; p < 4; ++p) quest[zelvik_field_offset(g, ZELVIK_MONSTER, 0, p)] = '\x2a';
+      if (place > 0) quest[zelvik_field_offset(g, ZELVIK_MONSTER, 0, place)] = '\x2b';
+      auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
+      diagnostic_log log;
+      const zelvik_report report = log.report();
+      ASSERT_EQ(zelvik_decode(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(), &records->first,
+                              &records->second, &report),
+                ZELVIK_OK);
+      EXPECT_EQ(records->second.record.monster, 0x2au);
+      EXPECT_EQ(log.warnings, place == 0 ? ""
+                                         : "q.pat: warning: MONSTRE: the four monster bytes differ; the first, at "
+                                           "offset " + std::to_string(zelvik_field_offset(g, ZELVIK_MONSTER, 0, 0)) +
+                                               ", is written\n");
+    }
+  }
+}
+
 TEST(QuestDump, TextsBuildTheQuestTheyWereReadFrom) {
   for (zelvik_game g : kGameIds) {
     for (const dump_case& c : dump_cases()) {
