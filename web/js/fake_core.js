@@ -160,7 +160,9 @@ export function fakeCore({ delay = 0 } = {}) {
       const read = whole ? 'NUMBER' : number ? 'NUMBER_THEN_TEXT' : 'NOT_A_NUMBER';
       return { status: 'OK', ok: true, records: r, value: { number, whole, value: v, stored: v & 0xffff, read, typed } };
     }),
-    getValue: (records, key, slot, position) => later('getValue', [records, key, slot, position], () => ({ status: 'OK', ok: true, value: shown(field(key), valueOf(records, key, slot, position)) })),
+    getValue: (records, key, slot, position) => later('getValue', [records, key, slot, position], () => (field(key)
+      ? { status: 'OK', ok: true, value: shown(field(key), valueOf(records, key, slot, position)) }
+      : { status: 'BAD_CALL', ok: false, message: 'bad call\n' })),
     // The other records' value at that place, as it is stored there.
     takeValue: (records, from, key, slot, position) => later('takeValue', [records, from, key, slot, position], () => {
       const f = field(key);
