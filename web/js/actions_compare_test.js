@@ -51,3 +51,24 @@ test('a swap opens the compared quest into the forms and compares the quest they
   assert.deepEqual(state.compare.rows.map((r) => [r.a, r.b]), [['5', '3']]);
   assert.equal(last('note'), 'Swapped: b.pat is in the forms, compared with mine.pat as the forms made it. Undo takes back the forms.');
 });
+
+test('a details value taken uses no set; a set value taken into an unused set uses it with the template\'s values', async () => {
+  const { state, actions, calls } = await page();
+  await actions.chooseTemplate(file('t.bin', new Uint8Array(30).fill(2)));
+  await actions.compareWith(file('b.pat', new Uint8Array(30).fill(5)));
+  const stars = state.compare.rows.find((r) => r.key === 'stars');
+  assert.deepEqual([stars.a, stars.b], ['0', '5']);
+  await actions.useValue(stars);
+  assert.deepEqual(state.records.sets.found, [false, false, false, false, false]);
+  assert.equal(state.records.details.stars, 5);
+  // A set's value: the set is used, from the template's record, before the
+  // value is taken into it.
+  const row = { set: 'Set 2', field: 'Chest 1', key: 'chest', slot: 1, position: 0, a: '0', b: '0' };
+  state.templateRecords.sets.slots[1].chest = [7, 7, 7, 7, 7];
+  state.compare.rows = [row];
+  state.compare.records.sets.slots[1].chest = [9, 0, 0, 0, 0];
+  await actions.useValue(row);
+  assert.equal(state.records.sets.found[1], true);
+  assert.deepEqual(state.records.sets.slots[1].chest, [9, 7, 7, 7, 7]);
+  assert.equal(calls('takeValue').at(-1).args[0].sets.found[1], true);
+});

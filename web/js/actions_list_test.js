@@ -63,3 +63,14 @@ test('a listed file opened, taken as the template, or two compared: the first in
   assert.equal(last('warning'), true);
   assert.equal(state.template.name, 'a.pat');
 });
+
+test('a listed quest of the other game is opened under its own game, without asking', async () => {
+  const { state, actions } = await page();
+  await actions.setGame(1);
+  // 20 bytes: a quest of the stand-in Game3 only.
+  await actions.chooseQuestFiles([chosen('three.pat', new Uint8Array(20).fill(2))]);
+  assert.equal(state.questList.entries[0].game, 0);
+  await actions.openListed(0);
+  assert.equal(state.game, 0);
+  assert.equal(state.template.name, 'three.pat');
+});

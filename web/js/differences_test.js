@@ -34,6 +34,9 @@ test('each value that differs is one row, in the order of the forms, named as th
     ['Set 2', 'Item 2', '4', '5'],
     ['Set 2', 'Quantity 2', '2', '7'],
   ]);
+  // Each row's place: an item's number at twice its pair, its quantity next.
+  assert.deepEqual(differences(FIELDS, a, b).slice(2).map((r) => [r.key, r.slot, r.position]), [
+    ['chest', 0, 2], ['items', 0, 2], ['chest', 1, 2], ['items', 1, 2], ['items', 1, 3]]);
 });
 
 test('the rows lead to their fields, carry the names known, and leave out the sets not compared', () => {
