@@ -29,7 +29,15 @@ test('a row taken stores the compared quest\'s value at its place, as one step; 
 });
 
 test('a swap without a template builds nothing: the page says so and the forms stay', async () => {
-  const { state, actions, last } = await page();
+  const { state, actions, last, shown } = await page();
+  // Nothing compared, or a quest that could not be read: nothing to swap.
+  await actions.swapCompared();
+  await actions.compareWith(file('short.pat', new Uint8Array(3)), 0);
+  assert.equal(state.compare.values, null);
+  shown.length = 0;
+  await actions.swapCompared();
+  await actions.useAll();
+  assert.deepEqual(shown, []);
   await actions.compareWith(file('b.pat', new Uint8Array(30).fill(5)));
   const records = structuredClone(state.records);
   await actions.swapCompared();
