@@ -80,3 +80,20 @@ test('a details value taken uses no set; a set value taken into an unused set us
   assert.deepEqual(state.records.sets.slots[1].chest, [9, 7, 7, 7, 7]);
   assert.equal(calls('takeValue').at(-1).args[0].sets.found[1], true);
 });
+
+test('a row takes only its own place; the quest is compared whole over a template, else as the forms write it', async () => {
+  const { state, actions, shown, last } = await page();
+  await actions.setFound(0, true);
+  await actions.editValue('chest', 0, 0, '4');
+  await actions.editValue('chest', 0, 2, '6');
+  await actions.compareWith(file('b.pat', new Uint8Array(30)));
+  assert.equal(state.compare.all, false);
+  assert.deepEqual(state.compare.rows.map((r) => [r.field, r.a, r.b]), [['Chest 1', '4', '0'], ['Chest 3', '6', '0']]);
+  shown.length = 0;
+  await actions.useValue(state.compare.rows[0]);
+  assert.deepEqual(state.records.sets.slots[0].chest, [0, 0, 6, 0, 0]);
+  assert.ok(shown.includes('forms sets') && shown.includes('texts sets') && shown.includes('differences'));
+  assert.equal(last('warning'), false);
+  await actions.chooseTemplate(file('t.bin', new Uint8Array(30)));
+  assert.equal(state.compare.all, true);
+});

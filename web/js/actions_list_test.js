@@ -12,7 +12,7 @@ const chosen = (name, bytes) => Object.assign(new Blob([bytes]), { name });
 
 test('files are listed under the game they fit, the names kept; the list is sorted both ways', async () => {
   const storage = memoryStorage();
-  const { state, actions, last } = await page({ storage });
+  const { state, actions, last, shown } = await page({ storage });
   await actions.chooseQuestFiles([chosen('b.pat', new Uint8Array(30).fill(4)), chosen('a.pat', new Uint8Array(20).fill(9)), chosen('tiny.pat', new Uint8Array(3))]);
   const list = state.questList;
   assert.deepEqual(list.entries.map((e) => [e.id, e.name, e.game, e.stars, e.size]), [[0, 'b.pat', 0, '4', 30], [1, 'a.pat', 0, '9', 20], [2, 'tiny.pat', -1, '', 3]]);
@@ -23,7 +23,9 @@ test('files are listed under the game they fit, the names kept; the list is sort
   assert.deepEqual(order(), ['a.pat', 'b.pat', 'tiny.pat']);
   actions.sortQuestList('name');
   assert.deepEqual(order(), ['tiny.pat', 'b.pat', 'a.pat']);
+  shown.length = 0;
   actions.sortQuestList('stars');
+  assert.deepEqual(shown, ['questList']);
   assert.deepEqual(list.sort, { column: 'stars', descending: false });
   assert.deepEqual(order(), ['tiny.pat', 'b.pat', 'a.pat']);
   // Listing is no step.

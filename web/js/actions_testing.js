@@ -31,6 +31,8 @@ export async function page({ delay = 0, storage = memoryStorage(), files = memor
     history: (names) => shown.push({ history: names }),
     said: (text) => shown.push({ said: text }),
     foldItems: () => shown.push('fold'),
+    questList: () => shown.push('questList'),
+    differences: () => shown.push('differences'),
   };
   const downloads = [];
   const actions = createActions({ core, state, view, storage, files, download: (bytes, name, type) => downloads.push({ bytes, name, type }) });

@@ -120,12 +120,12 @@ test('only the head a quest needs is read of a large file, and it is listed as t
 
 test('sorted by any column, both ways; a file that is no quest after the quests by game; the names kept alone', () => {
   const e = (name, game, title, monster, stars, size, monsterName = '') => ({ name, game, title, monster, monsterName, stars, size });
-  const entries = [e('b10.pat', 1, 'Zeta', 'c0', '8', 200), e('b9.pat', 0, 'alpha', '1f', '10', 300, 'Big Bird'), e('a.png', -1, '', '', '', 50)];
+  const entries = [e('b10.pat', 1, 'Able', 'c0', '8', 200), e('b9.pat', 0, 'alpha', '1f', '10', 300, 'Big Bird'), e('a.png', -1, '', '', '', 50)];
   const by = (column, descending) => sortEntries(entries, column, descending).map((x) => x.name);
   assert.deepEqual(by('name'), ['a.png', 'b9.pat', 'b10.pat']);
   assert.deepEqual(by('name', true), ['b10.pat', 'b9.pat', 'a.png']);
   assert.deepEqual(by('game'), ['b9.pat', 'b10.pat', 'a.png']);
-  assert.deepEqual(by('title'), ['a.png', 'b9.pat', 'b10.pat']);
+  assert.deepEqual(by('title'), ['a.png', 'b10.pat', 'b9.pat']);
   // A monster by its name where it has one.
   assert.deepEqual(by('monster'), ['a.png', 'b9.pat', 'b10.pat']);
   assert.deepEqual(by('stars'), ['a.png', 'b10.pat', 'b9.pat']);
