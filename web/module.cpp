@@ -815,35 +815,6 @@ val form_values(val records) {
   });
 }
 
-// A quest file read back as decode reads it, with only what a list of
-// quests shows: the status and the warnings, and the form's text of each
-// details field named in `keys` (none of the records, so that a folder of
-// quests is read quickly).
-val quest_summary(int game, val bytes, std::string name, val keys) {
-  return guarded([&] {
-    std::string quest;
-    if (!bytes_in(bytes, quest) || !is_array(keys)) return bad_call();
-    auto r = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
-    diagnostics d(name);
-    const zelvik_game g = game_of(game);
-    zelvik_status status = zelvik_decode(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(),
-                                         &r->first, &r->second, &d.report);
-    val texts = val::object();
-    const int n = keys["length"].as<int>();
-    for (int k = 0; k < n && status == ZELVIK_OK; ++k) {
-      zelvik_field_id id;
-      const std::string key = keys[k].isString() ? keys[k].as<std::string>() : std::string();
-      const zelvik_field* f = field_of_key(key, &id) ? zelvik_field_info(id) : nullptr;
-      if (f == nullptr || f->source != ZELVIK_DETAILS_FILE) return bad_call();
-      texts.set(key, value_of(r->first, r->second, id, 0, 0, &status)["text"]);
-    }
-    val out = result(status, g, name, static_cast<long long>(quest.size()));
-    if (status == ZELVIK_OK) out.set("texts", texts);
-    d.finish(out);
-    return out;
-  });
-}
-
 // A template from the page, null for none, as the bytes a build starts
 // from: its first zelvik_quest_size bytes, zero-padded. False for anything
 // else.
@@ -1028,7 +999,6 @@ EMSCRIPTEN_BINDINGS(zelvik) {
   emscripten::function("readSets", &read_sets);
   emscripten::function("readDetails", &read_details);
   emscripten::function("decode", &decode);
-  emscripten::function("questSummary", &quest_summary);
   emscripten::function("readQuest", &read_quest);
   emscripten::function("textsOf", &texts_of);
   emscripten::function("writeSets", &write_sets);

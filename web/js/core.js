@@ -5,7 +5,7 @@
 // out of memory is thrown, so that the worker serving it is replaced by a
 // fresh module.
 
-export const CALLS = ['info', 'readSets', 'readDetails', 'decode', 'questSummary', 'readQuest', 'textsOf', 'writeSets', 'writeDetails', 'setValue', 'getValue', 'takeValue', 'formValues', 'keptItems', 'removeItem', 'zeroKeptItems', 'build', 'message'];
+export const CALLS = ['info', 'readSets', 'readDetails', 'decode', 'readQuest', 'textsOf', 'writeSets', 'writeDetails', 'setValue', 'getValue', 'takeValue', 'formValues', 'keptItems', 'removeItem', 'zeroKeptItems', 'build', 'message'];
 
 export function wrapCore(binding) {
   const core = {};

@@ -107,15 +107,6 @@ export function fakeCore({ delay = 0 } = {}) {
     decode: (game, bytes, name) => later('decode', [game, bytes, name], () => (bytes.length < info.games[game].questSize
       ? { status: 'QUEST_TOO_SHORT', ok: false, message: `${name} short for ${info.games[game].name}\n`, lines: [], warnings: [], warningCount: 0 }
       : { status: 'OK', ok: true, message: '', sets: { ...blankSets(), found: [true, false, false, false, false] }, details: { ...blankDetails(), stars: bytes[0] }, lines: [`${name}: warning: read as ${info.games[game].name}\n`], warnings: [], warningCount: 0 })),
-    // decode's reading, with the details named as the forms show them.
-    questSummary: (game, bytes, name, keys) => later('questSummary', [game, bytes, name, keys], () => {
-      const short = bytes.length < info.games[game].questSize;
-      if (short) return { status: 'QUEST_TOO_SHORT', ok: false, message: `${name} short for ${info.games[game].name}\n`, lines: [], warnings: [], warningCount: 0 };
-      const details = { ...blankDetails(), stars: bytes[0] };
-      // (It has no monster: its text is empty.)
-      const text = (k) => (field(k) ? shown(field(k), details[k]).text : '');
-      return { status: 'OK', ok: true, message: '', texts: Object.fromEntries(keys.map((k) => [k, text(k)])), lines: [], warnings: [], warningCount: 0 };
-    }),
     // The one reading: decode's records (items cut where a template's
     // pairs and the quest's are zero), the texts in the made-up format, and
     // a warning "TEMPS: ..." when the stars are above 9.

@@ -1,6 +1,5 @@
 // A folder of quest files at a glance: each file read back by the core
-// under every game (the game check the page makes of any quest, on the
-// core's summary of a reading: its warnings and the details listed), and
+// under every game (the game check the page makes of any quest), and
 // listed with its game, title, monster, stars and size, or with why it is
 // no quest of either game. Only the head a quest of the largest game needs
 // is read of each file, so that a folder of large files takes little
@@ -52,16 +51,19 @@ export async function listEntry(core, info, game, file, nameOf = () => '') {
   const entry = { name: file.name, size: file.size, file: file.blob, game: -1, title: '', monster: '', monsterName: '', stars: '', why: '' };
   const head = await headOf(file.blob, Math.max(...info.games.map((g) => g.questSize)));
   if (head === null) return { ...entry, why: 'cannot be read' };
-  const keys = [LIST_FIELDS.title, LIST_FIELDS.monster, LIST_FIELDS.stars];
   const results = [];
   await Promise.all(info.games.map(async (g) => {
-    results[g.id] = await core.questSummary(g.id, head.subarray(0, Math.min(head.length, g.questSize)), file.name, keys);
+    results[g.id] = await core.decode(g.id, head.subarray(0, Math.min(head.length, g.questSize)), file.name);
   }));
   const g = gameFor(game, results);
   if (!fits(results[g])) return { ...entry, why: whyNot(info, file.size, results) };
-  const { texts } = results[g];
-  const monster = texts[LIST_FIELDS.monster];
-  return { ...entry, game: g, title: texts[LIST_FIELDS.title], monster, monsterName: nameOf(LIST_FIELDS.monster, 0, monster), stars: texts[LIST_FIELDS.stars] };
+  const details = { details: results[g].details };
+  const text = async (key) => {
+    const v = await core.getValue(details, key, 0, 0);
+    return v.ok ? v.value.text : '';
+  };
+  const [title, monster, stars] = await Promise.all([text(LIST_FIELDS.title), text(LIST_FIELDS.monster), text(LIST_FIELDS.stars)]);
+  return { ...entry, game: g, title, monster, monsterName: nameOf(LIST_FIELDS.monster, 0, monster), stars };
 }
 
 // Every file listed, a batch at a time, in the order given; `each(done)`

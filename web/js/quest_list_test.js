@@ -109,10 +109,6 @@ test('only the head a quest needs is read of a large file, and it is listed as t
   // The whole file read back under each game says what the head said.
   assert.equal(c.decode(1, big, 'big.pat').warningCount, 0);
   assert.ok(c.decode(0, big, 'big.pat').warningCount > 0);
-  // The summary names details fields only, in a list.
-  const one = big.subarray(0, head);
-  assert.deepEqual(c.questSummary(1, one, 'big.pat', ['title', 'stars']).texts, { title: 'Training: Three Sets', stars: '6' });
-  for (const keys of [['chest'], ['nothing'], 'title', [3]]) assert.equal(c.questSummary(1, one, 'big.pat', keys).status, 'BAD_CALL', String(keys));
   // A file that cannot be read is listed so.
   const broken = { slice: () => ({ arrayBuffer: async () => { throw new Error('gone'); } }) };
   assert.equal((await listEntry(c, info, 0, { name: 'x', size: 5, blob: broken })).why, 'cannot be read');
