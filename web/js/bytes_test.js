@@ -9,7 +9,7 @@ test('text goes to UTF-8 and back; invalid bytes show as U+FFFD', () => {
 });
 
 test('bytes are the same only with the same length and every byte equal', () => {
-  const cases = [[[1, 2], [1, 2], true], [[1, 2], [1, 3], false], [[1], [1, 0], false], [[], [], true]];
+  const cases = [[[1, 2], [1, 2], true], [[1, 2], [1, 3], false], [[1, 2], [0, 2], false], [[1], [1, 0], false], [[], [], true]];
   for (const [a, b, same] of cases) assert.equal(sameBytes(Uint8Array.from(a), Uint8Array.from(b)), same, `${a} ${b}`);
 });
 

@@ -11,9 +11,13 @@ export function startCore(workerSource) {
   const pending = new Map();
   let inPage = null;
 
-  function failAll(message) {
-    for (const { reject } of pending.values()) reject(new Error(message));
-    pending.clear();
+  // Refuses the calls that worker `w` holds: it will not answer them.
+  function failAll(w, message) {
+    for (const [id, p] of pending) {
+      if (p.worker !== w) continue;
+      pending.delete(id);
+      p.reject(new Error(message));
+    }
   }
 
   function newWorker() {
@@ -30,6 +34,7 @@ export function startCore(workerSource) {
         w.terminate();
         if (worker === w) worker = null;
         p.reject(new Error(error));
+        failAll(w, 'the core stopped');
       } else {
         p.resolve(result);
       }
@@ -38,7 +43,7 @@ export function startCore(workerSource) {
       event.preventDefault();
       w.terminate();
       if (worker === w) worker = null;
-      failAll(event.message || 'the core stopped');
+      failAll(w, event.message || 'the core stopped');
     };
     return w;
   }
@@ -75,7 +80,7 @@ export function startCore(workerSource) {
     }
     const id = nextId++;
     return new Promise((resolve, reject) => {
-      pending.set(id, { resolve, reject });
+      pending.set(id, { resolve, reject, worker });
       worker.postMessage({ id, op, args });
     });
   }

@@ -18,6 +18,7 @@ test('a file opens under the chosen game when it fits, else under the game it fi
     [0, [ok(3), ok(1)], 0],
     [0, [short, short], 0],
     [1, [short, ok(5)], 1],
+    [0, [short, ok(5)], 1],
   ];
   for (const [current, results, game] of cases) assert.equal(gameFor(current, results), game, JSON.stringify([current, results]));
   assert.equal(fits(null), false);
@@ -28,6 +29,8 @@ test('a template gets a warning naming it, its size and the size a quest of the 
   assert.equal(templateWarning(info, 0, file(3000), [ok(), ok(1)]), '');
   assert.equal(templateWarning(info, 1, file(0), [short, short]),
     't.bin has 0 bytes, fewer than the 3,101 bytes of a quest of B: the build writes zero bytes up to 3,101 bytes.');
+  assert.equal(templateWarning(info, 1, file(2200), [ok(3), short]),
+    't.bin has 2,200 bytes, fewer than the 3,101 bytes of a quest of B: the build writes zero bytes up to 3,101 bytes.');
   assert.equal(templateWarning(info, 1, file(2200), [ok(), short]),
     't.bin has 2,200 bytes, fewer than the 3,101 bytes of a quest of B: the build writes zero bytes up to 3,101 bytes. It looks like a quest of A.');
   assert.equal(templateWarning(info, 0, file(4000), [ok(2), ok()]),

@@ -20,7 +20,7 @@ test('the kinds come from the field table, with the largest number each value ho
   assert.equal(kinds.get('weapon.2').max, 65535);
   assert.equal(kinds.get('monster').max, 255);
   assert.equal(kinds.get('item').max, 65535);
-  const cases = [['chest', 2, 'chest.3'], ['weapon', 0, 'weapon.1'], ['items', 6, 'item'], ['items', 7, null], ['monster', 0, 'monster'], ['stars', 0, null]];
+  const cases = [['chest', 2, 'chest.3'], ['weapon', 0, 'weapon.1'], ['items', 0, 'item'], ['items', 6, 'item'], ['items', 7, null], ['items', 9, null], ['monster', 0, 'monster'], ['stars', 0, null]];
   for (const [key, position, kind] of cases) assert.equal(kindOf(kinds, key, position), kind, `${key} ${position}`);
 });
 
@@ -34,6 +34,7 @@ test('CSV fields: blanks trimmed, commas and doubled quotes inside quotes', () =
     ['item,3,', ['item', '3', '']],
     ['item,3,"open', ['item', '3', 'open']],
     ['one', ['one']],
+    [',3,x', ['', '3', 'x']],
   ];
   for (const [line, fields] of cases) assert.deepEqual(csvFields(line), fields, line);
   for (const [text, n] of [['42', 42], ['0x2a', 42], ['0X2A', 42], ['-1', NaN], ['4.2', NaN], ['0x', NaN], ['', NaN], ['1e3', NaN]]) {
@@ -56,7 +57,9 @@ test('every warning names its line; good lines are read around them', () => {
     'monster,0x1f,Big bird\r\n' +
     'monster,x1,Bad\r\n' +
     'chest.6,1,No sixth\r\n' +
-    'Chest.3, 7 ,Mail\r\n';
+    'Chest.3, 7 ,Mail\r\n' +
+    'weapon.1,255,Largest\r\n' +
+    'weapon.2,0xFFFF,Largest too\r\n';
   const r = read(text);
   assert.deepEqual(r.warnings.map((w) => w.line), [6, 7, 8, 9, 10, 11, 13, 14]);
   assert.match(r.warnings[0].text, /^item 16 already has a name \("Potion, big"\)/);
@@ -67,11 +70,13 @@ test('every warning names its line; good lines are read around them', () => {
   assert.match(r.warnings[5].text, /65536 does not fit a weapon\.2 value \(at most 65535\)/);
   assert.match(r.warnings[6].text, /"x1" is not a number/);
   assert.match(r.warnings[7].text, /no kind "chest\.6"/);
-  assert.equal(r.count, 4);
+  assert.equal(r.count, 6);
   assert.equal(r.names.get('weapon.2').get(42), 'My sword');
   assert.equal(r.names.get('item').get(16), 'Potion, big');
   assert.equal(r.names.get('monster').get(31), 'Big bird');
   assert.equal(r.names.get('chest.3').get(7), 'Mail');
+  assert.equal(r.names.get('weapon.1').get(255), 'Largest');
+  assert.equal(r.names.get('weapon.2').get(65535), 'Largest too');
 });
 
 test('a missing header is said at line 1, or at the first line read', () => {
@@ -106,4 +111,7 @@ test('filtering finds names anywhere, in any case, the first ones and the count 
   assert.equal(filterNames(index, 'item', 'o', 1).options.length, 1);
   assert.equal(filterNames(index, 'item', 'o', 1).count, 3);
   assert.equal(filterNames(index, 'chest.1', 'a').count, 0);
+  // The list offers the first 50.
+  const many = nameIndex(read(['kind,number,name', ...Array.from({ length: 51 }, (_, n) => `item,${n},Herb ${n}`)].join('\n')).names);
+  assert.deepEqual([filterNames(many, 'item', 'herb').options.length, filterNames(many, 'item', 'herb').count], [50, 51]);
 });

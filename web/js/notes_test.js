@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { differenceFor, differenceNote, differenceValue, numberNote, textNote } from './notes.js';
+import { differenceFor, differenceNote, differenceValue, isCut, numberNote, textNote } from './notes.js';
 
 const piece = { source: 'sets', rule: 'decimal', valueBytes: 2, places: 1 };
 const monster = { source: 'details', rule: 'hexadecimal', valueBytes: 1, places: 4 };
@@ -20,6 +20,7 @@ test('a number\'s note says what is stored when it is not what was typed', () =>
     [monster, '1ff', v(true, true, 511, 255), 'Stored as ff (255) in one byte at 4 places.'],
     [time, '50', v(true, true, 50, 90000), '50 minutes: stored as 90000 in 3 bytes.'],
     [stars, '300', v(true, true, 300, 44), 'Stored as 44 in one byte.'],
+    [{ ...stars, places: 2 }, '3', v(true, true, 3, 3), 'Stored as 3 in one byte at 2 places.'],
   ];
   for (const [field, typed, value, note] of cases) assert.equal(numberNote(field, typed, value), note, typed);
 });
@@ -30,6 +31,7 @@ test('a text\'s note counts bytes against the game\'s limit and says where it is
   assert.equal(textNote(title, t(30, 30), 0), '30 of 30 bytes.');
   assert.equal(textNote(title, t(30, 28), 1), '30 bytes, more than the 28 this field keeps: cut after the first 28.');
   assert.equal(textNote({ textLimit: [16, 16] }, t(17, 16, true), 0), '17 bytes, more than the 16 this field keeps: cut after the first 16, inside a character.');
+  assert.deepEqual([t(30, 30), t(31, 30), t(0, 0)].map(isCut), [false, true, false]);
 });
 
 test('a value the saved texts give otherwise: found by its place, said with both sides', () => {
