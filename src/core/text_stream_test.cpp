@@ -303,6 +303,29 @@ TEST(TextStream, LineReadsStopAfterLfOrAtTheWidth) {
   EXPECT_STREQ(line, "");
 }
 
+// A zero-size buffer gets nothing, not even the 0 byte.
+TEST(TextStream, LineReadIntoNoRoomWritesNothing) {
+  test_input in("ab\n");
+  auto s = open_text(in);
+  char untouched = 'k';
+  EXPECT_EQ(text_read_line(*s, &untouched, 0), 0u);
+  EXPECT_EQ(untouched, 'k');
+  EXPECT_EQ(rest_of(*s), "ab\n");
+}
+
+// An input given as the first bytes of a longer buffer: the bytes past its
+// end are not its own, so a CR that ends it is no CR LF, whatever follows
+// in memory.
+TEST(TextStream, BytesPastTheEndOfAnInputAtHandAreNotRead) {
+  const std::string memory = "x\ncd\r\nz\n";
+  const zelvik_input in{memory.data(), 5, nullptr, nullptr};  // "x\ncd\r"
+  auto s = std::make_unique<text_stream>();
+  text_begin(*s, in, nullptr, ZELVIK_SET_FILE);
+  EXPECT_EQ(text_skip_lines_without(*s, ':', kLineSize - 1, wants), 2);
+  EXPECT_EQ(rest_of(*s), "cd\r");
+  EXPECT_EQ(s->line, 2);
+}
+
 TEST(TextStream, CrLfSplitAcrossTheBufferEdgeIsStillOneLf) {
   const size_t edge = sizeof(text_stream::buffer);
   std::string bytes(edge - 1, 'a');
@@ -329,6 +352,28 @@ TEST(TextStream, LinesAreCountedAndTheRestOfALineCanBeSeen) {
   rest_of(*s);
   EXPECT_EQ(s->line, 4);
   EXPECT_EQ(text_preview(*s, 10), "");  // stands at the Ctrl-Z
+}
+
+// A last line cut short by a Ctrl-Z is skipped as the line it is: the text
+// read ends on it, not on the line before.
+TEST(TextStream, ALastLineEndedByCtrlZIsTheLastLine) {
+  const struct {
+    const char* input;
+    int64_t skipped;  // characters of the second line
+    int last;
+  } cases[] = {
+      {"x\na\x1a" "b", 1, 'a'},
+      {"x\nab\x1a", 2, 'b'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::quoted(std::string_view(c.input)));
+    test_input in(c.input);
+    auto s = open_text(in);
+    EXPECT_EQ(text_skip_line(*s), 2);
+    EXPECT_EQ(text_skip_line(*s), c.skipped);
+    EXPECT_EQ(s->last, c.last);
+    EXPECT_EQ(text_last_line(*s), 2);
+  }
 }
 
 // A read that fails part-way ends the stream there, and says so.

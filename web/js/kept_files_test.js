@@ -27,7 +27,7 @@ test('the memory store keeps its own copy, and refuses a file past the most kept
   assert.equal(FILE_KEPT_MAX, 64 * 1024 * 1024);
   assert.equal(await s.put('template', { name: 'edge', bytes: new Uint8Array(FILE_KEPT_MAX) }), true);
   assert.equal(await s.put('template', { name: 'big', bytes: new Uint8Array(FILE_KEPT_MAX + 1) }), false);
-  assert.equal(await s.get('template'), null);
+  assert.equal((await s.get('template'))?.name, undefined);  // by name: a failure would show 64 MiB
   const history = { steps: [1] };
   assert.equal(await s.putData('history', history), true);
   history.steps.push(2);
@@ -115,7 +115,7 @@ test('IndexedDB: a kept value not of a file\'s shape is no file; a file past the
   }
   assert.equal(await s.put('template', { name: 'edge', bytes: new Uint8Array(FILE_KEPT_MAX) }), true);
   assert.equal(await s.put('template', { name: 'big', bytes: new Uint8Array(FILE_KEPT_MAX + 1) }), false);
-  assert.equal(await s.get('template'), null);
+  assert.equal((await s.get('template'))?.name, undefined);
 });
 
 test('IndexedDB: a transaction that aborts at commit is not said to have kept the file', async () => {

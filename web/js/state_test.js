@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { DEFAULTS, keptWork, loadState, newState, restoreWork, saveState, forgetState } from './state.js';
 import { TEXT_KEPT_MAX } from './storage.js';
+import { sameBytes } from './bytes.js';
 
 const info = { games: [{ name: 'A' }, { name: 'B' }], blank: { sets: { found: [false] }, details: { stars: 0 } } };
 
@@ -85,9 +86,9 @@ test('texts of exactly the most kept come back byte for byte over their many chu
   saveState(storage, s);
   const again = newState(info);
   loadState(storage, again);
-  assert.deepEqual(again.texts.sets.bytes, s.texts.sets.bytes);
+  assert.ok(sameBytes(again.texts.sets.bytes, s.texts.sets.bytes), 'the set text comes back byte for byte');
   assert.equal(again.texts.details.bytes, null);
-  assert.equal(again.names.text, s.names.text);
+  assert.ok(again.names.text === s.names.text, 'the names text comes back as it was');
   s.names.text += ' ';
   assert.equal(keptWork(s).namesText, '');
 });
