@@ -376,6 +376,28 @@ TEST(TextStream, ALastLineEndedByCtrlZIsTheLastLine) {
   }
 }
 
+// A Ctrl-Z that more bytes follow, even one, cuts the file short there and
+// is said; one that ends the file is not.
+TEST(TextStream, ACtrlZWithBytesAfterItIsSaid) {
+  const struct {
+    std::string input;
+    int warnings;
+  } cases[] = {{"a\x1a" "b", 1}, {"a\x1a" "bc", 1}, {"a\x1a", 0}, {"a", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::quoted(std::string_view(c.input)));
+    for (size_t chunk : {0, 1}) {
+      test_input in(c.input, chunk);
+      int said = 0;
+      const zelvik_report report{[](void* context, const zelvik_diagnostic*) { ++*static_cast<int*>(context); }, &said, 10};
+      auto s = std::make_unique<text_stream>();
+      text_begin(*s, in.input, &report, ZELVIK_SET_FILE);
+      rest_of(*s);
+      text_warn_ctrl_z(*s);
+      EXPECT_EQ(said, c.warnings) << "chunk " << chunk;
+    }
+  }
+}
+
 // A read that fails part-way ends the stream there, and says so.
 TEST(TextStream, ReadErrorEndsTheStream) {
   test_input in("12 34 56", 1, 4);
@@ -451,12 +473,13 @@ TEST(TextStream, BulkReadsFollowTheRulesAtEveryBufferEdge) {
 TEST(TextStream, WarningsPastThoseWantedAreCountedNotWorded) {
   struct seen {
     std::string texts;
-    int held = 0;
+    std::string held;  // the lines of those counted
   } got;
   const zelvik_report report{[](void* context, const zelvik_diagnostic* d) {
                                auto& g = *static_cast<seen*>(context);
+                               EXPECT_EQ(d->slot, -1);  // a warning is of no slot
                                if (d->text == nullptr) {
-                                 ++g.held;
+                                 g.held += std::to_string(d->line) + " ";
                                } else {
                                  g.texts += std::string(d->text, d->text_size) + ";";
                                }
@@ -471,7 +494,7 @@ TEST(TextStream, WarningsPastThoseWantedAreCountedNotWorded) {
   EXPECT_TRUE(text_warning_held(*s, 2));
   text_warn(*s, 3, "third");
   EXPECT_EQ(got.texts, "first 1;second;");
-  EXPECT_EQ(got.held, 2);
+  EXPECT_EQ(got.held, "2 3 ");
   // A new input starts counting again.
   text_begin(*s, in.input, &report, ZELVIK_SET_FILE);
   text_warn(*s, 1, "again");

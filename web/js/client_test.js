@@ -33,6 +33,7 @@ test('every call goes to one worker as a request, and each answer settles its ow
   const w = workers[0];
   assert.equal(workers.length, 1);
   assert.equal(await w.source.text(), 'worker source');
+  assert.equal(w.source.type, 'text/javascript');
   assert.deepEqual(w.sent.map((m) => [m.op, m.args]), [['decode', [0, 'bytes', 'q.pat']], ['info', []]]);
   assert.notEqual(w.sent[0].id, w.sent[1].id);
   w.answer(1, { result: 'the info' });
@@ -75,7 +76,9 @@ test('a worker that stops refuses every call it held, with what it said, and the
   workers[0].onerror({ message: 'late', preventDefault() {} });
   workers[2].answer(0, { result: 3 });
   assert.deepEqual(await late, ['ok', 3]);
+  core.info();
   assert.equal(workers.length, 3);
+  assert.equal(workers[2].sent.length, 2);
 });
 
 test('where no worker can start, the core runs in the page: loaded once, files read first, loaded again after a failure', async () => {
@@ -102,7 +105,9 @@ test('where no worker can start, the core runs in the page: loaded once, files r
     return p;
   };
   assert.deepEqual(await loaded(core.info()), { module: 1 });
+  assert.equal(scripts()[0].tagName, 'SCRIPT');
   assert.equal(await resolveObjectURL(scripts()[0].src).text(), 'in page');
+  assert.equal(resolveObjectURL(scripts()[0].src).type, 'text/javascript');
   assert.deepEqual(await core.decode(0, new Blob([Uint8Array.of(5, 6)])), [1, Uint8Array.of(5, 6)]);
   assert.equal(scripts().length, 1);
   await assert.rejects(core.decode(-1, null), /broken/);

@@ -1,7 +1,7 @@
 import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { resolveObjectURL } from 'node:buffer';
-import { download, el, fieldElement, focusIfStill, focusedField, readFile, wireDrop, wired } from './dom.js';
+import { $, download, el, fieldElement, focusIfStill, focusedField, readFile, wireDrop, wired } from './dom.js';
 import { fakeDocument } from './fake_dom.js';
 
 globalThis.document = fakeDocument();
@@ -24,6 +24,7 @@ test('a download clicks a link to the bytes under the name, removes it, and lets
   t.mock.timers.enable({ apis: ['setTimeout'] });
   download(Uint8Array.of(1, 2, 3), 'q.pat');
   const a = document.clicked.at(-1);
+  assert.equal(a.tagName, 'A');
   assert.equal(a.getAttribute('download'), 'q.pat');
   assert.equal(a.isConnected, false);
   const url = a.getAttribute('href');
@@ -87,26 +88,34 @@ test('focus moves on only when the player has not moved it meanwhile', () => {
     assert.equal(document.activeElement === to, moved, `${active?.id ?? active} ${fromId}`);
   }
   focusIfStill('from', 'nowhere');
+  assert.equal($('to'), to);
   for (const e of [from, to, other]) e.remove();
 });
 
 test('a field drawn again keeps the element the player is in, with fresh attributes and listeners, and the value typed', () => {
   const heard = [];
   const first = fieldElement('input', { id: 'f', class: 'old', title: 'was' }, '12');
-  first.addEventListener('input', () => heard.push('old'), wired(first));
   document.body.append(first);
+  first.focus();
+  assert.equal(focusedField('f', 'input'), first);  // never wired: nothing to let go
+  assert.equal(first.id, 'f');
+  first.addEventListener('input', () => heard.push('old'), wired(first));
+  first.addEventListener('change', () => heard.push('old change'), wired(first));
+  document.activeElement = document.body;
   // Not focused: a new element.
   assert.notEqual(fieldElement('input', { id: 'f' }, '12'), first);
   first.focus();
   first.value = '123';
   first.setSelectionRange(1, 1);
   assert.equal(focusedField('f', 'textarea'), null);
-  const again = fieldElement('input', { id: 'f', class: 'new', disabled: true, hidden: false }, '123');
+  const again = fieldElement('input', { id: 'f', class: 'new', disabled: true, hidden: false, title: null, alt: undefined }, '123');
   assert.equal(again, first);
   assert.deepEqual(again.getAttributeNames().sort(), ['class', 'disabled', 'id']);
   assert.equal(again.getAttribute('class'), 'new');
+  assert.equal(again.getAttribute('disabled'), '');
   assert.deepEqual(again.selection, [1, 1]);
   again.dispatch('input');
+  again.dispatch('change');
   assert.deepEqual(heard, []);
   again.addEventListener('input', () => heard.push('new'), wired(again));
   again.dispatch('input');

@@ -104,6 +104,7 @@ test('IndexedDB keeps a file, gives it back and forgets it, opened once for ever
   await s.remove('template');
   assert.equal(await s.get('template'), null);
   assert.equal(idb.opens, 1);
+  assert.deepEqual([...idb.stores.keys()], ['files']);  // where the files of earlier visits are
 });
 
 test('IndexedDB: a kept value not of a file\'s shape is no file; a file past the most kept removes the one kept', async () => {

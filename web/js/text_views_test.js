@@ -33,6 +33,7 @@ test('a failed read, skipped slots and what the writer could not write are said 
     'As written: kept as 0',
   ]);
   assert.deepEqual(otherNotes({ read: read(2, 2), written: null }), []);
+  assert.deepEqual(otherNotes({ read: null, written: null }), []);
 });
 
 test('a slot the page\'s own text skips for an unused slot is said to be expected, with why; a failure says what it means', () => {
@@ -45,7 +46,7 @@ test('a slot the page\'s own text skips for an unused slot is said to be expecte
 });
 
 // Two text views over elements in small, with the edits they hand on.
-function views(expected = () => []) {
+function views(expected) {
   const part = () => ({ area: el('textarea'), note: el('p'), list: el('ul') });
   const parts = { sets: part(), details: part() };
   const state = { texts: { sets: { bytes: encodeUtf8('old'), read: null, written: null }, details: { bytes: new Uint8Array(0), read: null, written: null } } };
@@ -55,7 +56,10 @@ function views(expected = () => []) {
     parts[which].area.value = text;
     parts[which].area.dispatch('input');
   };
-  const items = (which) => parts[which].list.children.map((li) => li.textContent);
+  // Each item as drawn: tag.class(type)[children], text as it stands.
+  const drawn = (e) => (typeof e.data === 'string' ? e.data
+    : `${e.tagName}${e.getAttribute('class') ? `.${e.getAttribute('class')}` : ''}${e.getAttribute('type') ? `(${e.getAttribute('type')})` : ''}[${e.children.map(drawn).join('')}]`);
+  const items = (which) => parts[which].list.children.map(drawn);
   return { v, parts, state, edits, type, items };
 }
 
@@ -113,10 +117,10 @@ test('what a read said is listed: notes first, each warning a link to its line, 
   const { v, parts, state, items } = views(() => [0]);
   const area = parts.details.area;
   state.texts.details.bytes = encodeUtf8('a\nbb\nccc\ndd');
-  state.texts.details.read = read(0, 0, { ok: false, message: 'Impossible\n', warnings: [{ line: 3, text: 'x' }, { line: 4, text: 'y' }, { line: 1, text: 'z' }], warningCount: 1003 });
+  state.texts.details.read = read(0, 0, { ok: false, message: 'Impossible\n', warnings: [{ line: 3, text: 'x' }, { line: 4, text: 'y' }, { line: 1, text: 'z' }, { line: 9, text: 'past the end' }], warningCount: 1004 });
   v.show('details');
-  assert.deepEqual(items('details'), ['Impossible', 'Line 3: x', 'Line 4: y', 'Line 1: z', 'and 1,000 more']);
-  assert.equal(parts.details.list.children[0].getAttribute('class'), 'warn');
+  assert.deepEqual(items('details'), ['LI.warn[Impossible]', 'LI[BUTTON.link(button)[Line 3: x]]', 'LI[BUTTON.link(button)[Line 4: y]]',
+    'LI[BUTTON.link(button)[Line 1: z]]', 'LI[BUTTON.link(button)[Line 9: past the end]]', 'LI[and 1,000 more]']);
   area.scrollHeight = 400;
   const go = (k) => {
     parts.details.list.children[k].children[0].dispatch('click');
@@ -126,11 +130,18 @@ test('what a read said is listed: notes first, each warning a link to its line, 
   assert.deepEqual(go(2), [true, [9, 11], 100]);
   area.scrollTop = 50;
   assert.deepEqual(go(3), [true, [0, 1], 0]);
+  const [focused, [start, end]] = go(4);
+  assert.deepEqual([focused, start === end], [true, true]);  // an empty selection past the last line
   // The sets' warnings that the page's own text causes are marked.
   state.texts.sets.read = read(1, 1);
   v.show('sets');
-  assert.deepEqual(items('sets'), ['Line 1: w0 (expected)']);
+  assert.deepEqual(items('sets'), ['LI[BUTTON.link(button)[Line 1: w0]SPAN.expected[ (expected)]]']);
   state.texts.details.read = read(0, 0);
   v.show('details');
-  assert.deepEqual(items('details'), ['None.']);
+  assert.deepEqual(items('details'), ['LI[None.]']);
+  // With no slots said to be expected, none is.
+  const plain = views();
+  plain.state.texts.sets.read = read(1, 1);
+  plain.v.show('sets');
+  assert.deepEqual(plain.items('sets'), ['LI[BUTTON.link(button)[Line 1: w0]]']);
 });
