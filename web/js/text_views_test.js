@@ -78,6 +78,7 @@ test('typing is read once the player pauses for 150 ms, each text on its own; fl
   assert.deepEqual(v.typed(), {});
   type('sets', 'abc');
   v.flush();
+  assert.deepEqual(edits.slice(2), [['sets', 'abc']]);
   v.flush();
   t.mock.timers.tick(1000);
   assert.deepEqual(edits.slice(2), [['sets', 'abc']]);
