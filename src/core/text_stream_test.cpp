@@ -297,6 +297,7 @@ TEST(TextStream, LineReadsStopAfterLfOrAtTheWidth) {
   EXPECT_EQ(std::string(line, 5), "cdefg");
   EXPECT_EQ(text_read_line(*s, line, sizeof line), 3u);
   EXPECT_EQ(std::string(line, 3), std::string("\0h\n", 3));
+  EXPECT_EQ(text_last_line(*s), 2);  // the text read ends with the LF of line 2
   EXPECT_EQ(text_read_line(*s, line, sizeof line), 4u);
   EXPECT_STREQ(line, "last");
   EXPECT_EQ(text_read_line(*s, line, sizeof line), 0u);
@@ -374,6 +375,10 @@ TEST(TextStream, ALastLineEndedByCtrlZIsTheLastLine) {
     EXPECT_EQ(s->last, c.last);
     EXPECT_EQ(text_last_line(*s), 2);
   }
+  test_input at_once("\x1a" "b");
+  auto s = open_text(at_once);
+  EXPECT_EQ(text_skip_line(*s), 0);
+  EXPECT_EQ(s->last, kEndOfFile);  // nothing read
 }
 
 // A Ctrl-Z that more bytes follow, even one, cuts the file short there and
@@ -396,6 +401,46 @@ TEST(TextStream, ACtrlZWithBytesAfterItIsSaid) {
       EXPECT_EQ(said, c.warnings) << "chunk " << chunk;
     }
   }
+}
+
+// Empty lines skipped leave a LF as the last character read, so the text
+// read ends on the line before; none skipped leave it as it was.
+TEST(TextStream, EmptyLinesSkippedEndTheTextReadOnTheirLine) {
+  const struct {
+    std::string input;
+    size_t chunk;
+    int64_t last_line;
+    int last;
+  } cases[] = {{"\n\nx", 0, 2, '\n'}, {"\r\n\nx", 0, 2, '\n'}, {"\n\nx", 1, 2, '\n'}, {"x\n", 0, 1, kEndOfFile}, {"x\n", 1, 1, kEndOfFile}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::quoted(std::string_view(c.input)) + " chunk " + std::to_string(c.chunk));
+    test_input in(c.input, c.chunk);
+    auto s = open_text(in);
+    text_skip_empty_lines(*s);
+    EXPECT_EQ(s->last, c.last);
+    EXPECT_EQ(text_last_line(*s), c.last_line);
+  }
+}
+
+// An input that said it has no more bytes is not asked again: a terminal
+// asked again after its end would wait for more.
+TEST(TextStream, AnInputThatEndedIsNotAskedAgain) {
+  struct pulled {
+    int asked = 0;
+  } p;
+  const zelvik_input in{nullptr, 0,
+                        [](void* context, char* buffer, size_t) -> long long {
+                          if (static_cast<pulled*>(context)->asked++ > 0) return 0;
+                          buffer[0] = 'a';
+                          return 1;
+                        },
+                        &p};
+  auto s = std::make_unique<text_stream>();
+  text_begin(*s, in, nullptr, ZELVIK_SET_FILE);
+  EXPECT_EQ(rest_of(*s), "a");
+  EXPECT_EQ(text_peek(*s), kEndOfFile);
+  EXPECT_EQ(text_getc(*s), kEndOfFile);
+  EXPECT_EQ(p.asked, 2);
 }
 
 // A read that fails part-way ends the stream there, and says so.
