@@ -25,6 +25,7 @@ test('a download clicks a link to the bytes under the name, removes it, and lets
   download(Uint8Array.of(1, 2, 3), 'q.pat');
   const a = document.clicked.at(-1);
   assert.equal(a.tagName, 'A');
+  assert.equal(a.clickedInDocument, true);  // some browsers download only from a link in the page
   assert.equal(a.getAttribute('download'), 'q.pat');
   assert.equal(a.isConnected, false);
   const url = a.getAttribute('href');

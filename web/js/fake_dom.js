@@ -79,6 +79,7 @@ class FakeElement {
 
   focus() { this.ownerDocument.activeElement = this; }
   click() {
+    this.clickedInDocument = this.isConnected;
     this.ownerDocument.clicked.push(this);
     this.dispatch('click');
   }

@@ -19,6 +19,7 @@ test('the warnings past those listed are counted from all the read found, not fr
     assert.equal(got.more, more, `${kept}/${count}`);
   }
   assert.deepEqual(listedWarnings(null), { listed: [], more: 0 });
+  assert.equal(listedWarnings(read(501, 501)).more, 1);  // 500 listed unless told otherwise
 });
 
 test('a failed read, skipped slots and what the writer could not write are said beside the warnings', () => {
