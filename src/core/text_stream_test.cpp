@@ -105,6 +105,7 @@ const scan_case kScanCases[] = {
     {"  0x", op::hex, 0, ""},
     {"7\x1a" "5", op::int_space, 7, ""},
     {" \x1a" " 5", op::int_space, std::nullopt, ""},
+    {"5\n\r\nx", op::int_space, 5, "x"},  // a LF, then a CR LF: all white space
 };
 
 // Each case reads its input all at hand and pulled one byte at a time, so
