@@ -12,6 +12,7 @@ let workersFail = false;
 globalThis.Worker = class {
   constructor(url) {
     if (workersFail) throw new Error('no workers here');
+    this.url = url;
     this.source = resolveObjectURL(url);
     this.sent = [];
     this.terminated = false;
@@ -34,6 +35,7 @@ test('every call goes to one worker as a request, and each answer settles its ow
   assert.equal(workers.length, 1);
   assert.equal(await w.source.text(), 'worker source');
   assert.equal(w.source.type, 'text/javascript');
+  assert.equal(resolveObjectURL(w.url), undefined);  // let go once the worker has it
   assert.deepEqual(w.sent.map((m) => [m.op, m.args]), [['decode', [0, 'bytes', 'q.pat']], ['info', []]]);
   assert.notEqual(w.sent[0].id, w.sent[1].id);
   w.answer(1, { result: 'the info' });
