@@ -382,7 +382,8 @@ zelvik_status zelvik_differences(zelvik_game game, const unsigned char* a, const
  * that each pair of records builds over the template (null and 0 for none:
  * zero bytes) is compared, and `each` is called for every value that the
  * texts build otherwise than the records, as zelvik_differences names it.
- * `each` may be null; `count`, when not null, takes how many there are. */
+ * `each` may be null; `count`, when not null, takes how many there are.
+ * A call refused (ZELVIK_BAD_CALL) reads no text and writes no record. */
 zelvik_status zelvik_text_differences(zelvik_game game, const zelvik_sets* sets, const zelvik_details* details,
                                       const char* set_text, size_t set_size, const char* details_text,
                                       size_t details_size, const unsigned char* template_bytes, size_t template_size,

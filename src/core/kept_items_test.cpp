@@ -124,8 +124,10 @@ TEST(KeptItems, ZeroingWritesZerosUpToTheTemplatesLastPair) {
   // Pairs past the count that the records happen to hold are zeroed too.
   sets = sets_with(3, pairs({}));
   sets->slots[3].items[0] = {6, 6};
+  sets->slots[3].items[1] = {7, 7};
   ASSERT_EQ(zelvik_zero_kept_items(sets.get(), template_with(3, pairs({9})).get(), 3), ZELVIK_OK);
   EXPECT_EQ(items_of(*sets, 3), pairs({0}));
+  EXPECT_TRUE(sets->slots[3].items[1] == (zelvik_item{7, 7}));  // past the template's last: as it was
   EXPECT_EQ(zelvik_zero_kept_items(sets.get(), nullptr, -1), ZELVIK_BAD_CALL);
   EXPECT_EQ(zelvik_zero_kept_items(nullptr, nullptr, 0), ZELVIK_BAD_CALL);
 }

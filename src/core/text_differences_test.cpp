@@ -131,6 +131,22 @@ TEST(TextDifferences, BadCallsAreRefused) {
   EXPECT_EQ(zelvik_text_differences(ZELVIK_MHFU, &r->first, &r->second, text, 2, text, 0, nullptr, 0, &given->first,
                                     nullptr, nullptr, nullptr, nullptr),
             ZELVIK_BAD_CALL);
+  // A call refused reads no text: the records to give stay as they were.
+  auto untouched = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
+  std::memset(&untouched->first, 0x5a, sizeof untouched->first);
+  std::memset(&untouched->second, 0x5a, sizeof untouched->second);
+  *given = *untouched;
+  const std::string sets_text = "1\nBEGIN SET:\n", details_text = "ETOILES:\n3\n";
+  using refused = std::tuple<zelvik_game, const zelvik_sets*, const zelvik_details*>;
+  for (const auto& [game, s, d] : {refused{ZELVIK_NO_GAME, &r->first, &r->second}, refused{ZELVIK_MHFU, nullptr, &r->second},
+                                   refused{ZELVIK_MHFU, &r->first, nullptr}}) {
+    EXPECT_EQ(zelvik_text_differences(game, s, d, sets_text.data(), sets_text.size(), details_text.data(),
+                                      details_text.size(), nullptr, 0, &given->first, &given->second, nullptr, nullptr,
+                                      nullptr),
+              ZELVIK_BAD_CALL);
+    EXPECT_EQ(std::memcmp(&given->first, &untouched->first, sizeof given->first), 0) << game;
+    EXPECT_EQ(std::memcmp(&given->second, &untouched->second, sizeof given->second), 0) << game;
+  }
   // With no text at all: nothing given, every value of the records named
   // that is not zero.
   EXPECT_EQ(zelvik_text_differences(ZELVIK_MHFU, &r->first, &r->second, nullptr, 0, nullptr, 0, nullptr, 0,
