@@ -49,12 +49,18 @@ export function moduleOrder(start, read) {
 // it returns. (The modules import with one line per import statement.)
 // A line that is only a comment is left out, and the blanks that indent
 // a line, so that the page a player opens is smaller (the modules hold no
-// text that spans lines).
+// text that spans lines: a line whose backquotes do not pair, which would
+// open a text that the next lines continue, is refused, since leaving out
+// or unindenting those lines would change the text).
 export function wrapModule(name, source) {
   const exported = [];
-  const body = source
-    .split('\n')
-    .filter((line) => !/^\s*\/\//.test(line))
+  const lines = source.split('\n').filter((line) => !/^\s*\/\//.test(line));
+  for (const line of lines) {
+    if ((line.replace(/\\./g, '').match(/`/g) ?? []).length % 2 !== 0) {
+      throw new Error(`${name}: a text that spans lines, which this bundler would change: ${line.trim()}`);
+    }
+  }
+  const body = lines
     .map((line) => line.trimStart())
     .map((line) => {
       const imported = IMPORT.exec(line);

@@ -53,6 +53,12 @@ test('a line that is only a comment is left out of a module; code with a comment
   assert.equal(new Function('zelvikModules', `${body}; return zelvikModules.m.a;`)({}), 1);
 });
 
+test('a text that spans lines is refused, not changed; a backquote escaped or paired on its line is not', () => {
+  assert.throws(() => wrapModule('m', 'const t = `one\n    // two\nthree`;\n'), /m: a text that spans lines/);
+  const body = wrapModule('m', 'export const t = `a ${1} b` + `\\``;\n');
+  assert.equal(new Function('zelvikModules', `${body}; return zelvikModules.m.t;`)({}), 'a 1 b`');
+});
+
 // The core's module as emscripten makes it, in small: its WebAssembly at a
 // data: address, which it would fetch.
 const glueOf = (...addresses) =>
