@@ -102,7 +102,7 @@ test('two quests compared: each value that differs, with names, leading to its f
   const rows = async () => (await Promise.all((await allByRole(await diffs(), 'row')).map(text))).map((t) => t.replace(/\s+/g, ' ').trim());
   // A row's cells run together in its text: compared without spaces.
   const flat = async () => (await rows()).map((r) => r.replace(/ /g, ''));
-  await until(flat, ['SetFieldIntheformsb.pat', 'Monster(hexadecimal)1f(BigBird)20', 'Set2Item11(GreenHerb)2(BlueHerb)'], 'the differences');
+  await until(flat, ['SetFieldIntheformsb.patTake', 'Monster(hexadecimal)1f(BigBird)20Usethisvalue', 'Set2Useallfromthisset', 'Set2Item11(GreenHerb)2(BlueHerb)Usethisvalue'], 'the differences');
   await click(diffs, 'button', 'Item 1');
   const item = await byLabel(slotOf(page, 2), 'Item 1');
   await until(() => item.evaluate((e) => e === document.activeElement), true, 'Item 1 of Set 2 focused');
