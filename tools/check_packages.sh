@@ -326,8 +326,9 @@ if [ -n "$windows" ]; then
     grep -qx "$path" <<<"$zip" || { echo "missing at the top of the .zip: $path"; failed=1; }
   done
   expect_sorted "$zip" "the .zip"
-  # (The .zip stores minutes.)
-  zip_time=$(TZ=UTC date -d "@$(date_of "$windows")" '+%d %b %H:%M')
+  # (The .zip stores minutes; its listing gives the day without a leading
+  # zero.)
+  zip_time=$(TZ=UTC date -d "@$(date_of "$windows")" '+%-d %b %H:%M')
   others=$(TZ=UTC cmake -E tar tvf "$zip_file" | grep -v -F " $zip_time " || true)
   [ -z "$others" ] || { echo "entries of the .zip not dated $zip_time:"; echo "$others"; failed=1; }
   mkdir "$scratch/zip"
