@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned char* const bytes = reinterpret_cast<unsigned char*>(rebuilt.data());
     size_t head_size = 0;
     zelvik_build_records(g.id, bytes, rebuilt.size(), sets.get(), &details, bytes, rebuilt.size(), &head_size);
-    const field_layout& monster = *field_in(g.layout.fields, ZELVIK_MONSTER);
+    const field_layout& monster = *field_in(g.layout.fields, ZELVIK_MONSTRE);
     for (int place = 0; place < monster.places; ++place) {
       want[static_cast<size_t>(monster.at[place])] = quest[static_cast<size_t>(monster.at[0])];
     }

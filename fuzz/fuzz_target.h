@@ -88,7 +88,7 @@ inline std::string pattern(size_t size) {
 
 // One past the last byte slot 4's items can reach.
 inline int64_t slots_end(const game& g) {
-  const field_layout& items = *field_in(g.layout.fields, ZELVIK_ITEMS);
+  const field_layout& items = *field_in(g.layout.fields, ZELVIK_OBJETS);
   return g.layout.slot_base + g.layout.slot_stride * (kSlots - 1) + items.at[0] + static_cast<int64_t>(items.stored_bytes);
 }
 

@@ -135,31 +135,31 @@ typedef struct zelvik_item {
 
 /* One equipment set, every value as the set file gives it (a build stores
  * each cut to its bytes): five armour pieces of five values, the weapon's
- * six, and the first item_count of the item pairs (0 to 20). */
+ * six, and the first nb_objets of the item pairs (0 to 20). */
 typedef struct zelvik_set_record {
-  int32_t chest[5];
-  int32_t arms[5];
-  int32_t waist[5];
-  int32_t legs[5];
-  int32_t head[5];
-  int32_t weapon[6];
-  zelvik_item items[ZELVIK_MAX_ITEMS];
-  int32_t item_count;
+  int32_t torse[5];
+  int32_t gants[5];
+  int32_t taille[5];
+  int32_t jambes[5];
+  int32_t casque[5];
+  int32_t arme[6];
+  zelvik_item objets[ZELVIK_MAX_ITEMS];
+  int32_t nb_objets;
 } zelvik_set_record;
 
 /* The quest details as a build stores them: the monster number, the time
  * as 1800 times the minutes (low 32 bits), the stars, and each text as the
  * bytes a build writes, terminator and every byte after it included. */
 typedef struct zelvik_quest_record {
-  uint32_t monster;
+  uint32_t monstre;
   char title[32];
-  int32_t time;
+  int32_t temps;
   char win[34];
   char fail[30];
-  char second_monster[18];
+  char pmonstre[18];
   char client[18];
   char description[250];
-  int32_t stars;
+  int32_t etoiles;
 } zelvik_quest_record;
 
 /* The five slots of a set file, and which of them it gave a block for: a
@@ -296,19 +296,19 @@ void zelvik_print_end(zelvik_printer* printer);
 /* Every field of the records: the six pieces and the items of a set, then
  * the details in the order the details file gives them. */
 typedef enum zelvik_field_id {
-  ZELVIK_CHEST = 0,
-  ZELVIK_ARMS,
-  ZELVIK_WAIST,
-  ZELVIK_LEGS,
-  ZELVIK_HEAD,
-  ZELVIK_WEAPON,
-  ZELVIK_ITEMS,
+  ZELVIK_TORSE = 0,
+  ZELVIK_GANTS,
+  ZELVIK_TAILLE,
+  ZELVIK_JAMBES,
+  ZELVIK_CASQUE,
+  ZELVIK_ARME,
+  ZELVIK_OBJETS,
   ZELVIK_TITLE,
-  ZELVIK_TIME,
-  ZELVIK_MONSTER,
-  ZELVIK_STARS,
+  ZELVIK_TEMPS,
+  ZELVIK_MONSTRE,
+  ZELVIK_ETOILES,
   ZELVIK_CLIENT,
-  ZELVIK_SECOND_MONSTER,
+  ZELVIK_PMONSTRE,
   ZELVIK_WIN,
   ZELVIK_FAIL,
   ZELVIK_DESCRIPTION,
@@ -327,7 +327,7 @@ typedef enum zelvik_rule {
 typedef struct zelvik_field {
   zelvik_field_id id;
   zelvik_source source;  /* ZELVIK_SET_FILE or ZELVIK_DETAILS_FILE */
-  const char* key;       /* its name in the records: "chest", "title" */
+  const char* key;       /* its name in the records: "torse", "title" */
   const char* keyword;   /* as its text writes it: "TORSE:", "TITLE:" */
   const char* name;      /* as the editor names it: "Chest", "Title" */
   zelvik_rule rule;
@@ -351,7 +351,7 @@ typedef struct zelvik_field {
    * 32 bits, a text as its bytes). */
   size_t record_offset;
   size_t record_bytes;
-  /* 1 for the items: values in pairs, as many as the set's item_count. */
+  /* 1 for the items: values in pairs, as many as the set's nb_objets. */
   int pairs;
 } zelvik_field;
 
@@ -393,7 +393,7 @@ zelvik_status zelvik_text_differences(zelvik_game game, const zelvik_sets* sets,
 
 /* --- What a build keeps of the template ------------------------------ */
 
-/* A build writes a given slot's first item_count item pairs and leaves the
+/* A build writes a given slot's first nb_objets item pairs and leaves the
  * template's bytes after them, so that past the set's own pairs the quest
  * holds the template's; and a set file gives each slot before the last
  * one it gives a line, so that a slot not given before a given one is a

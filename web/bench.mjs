@@ -70,7 +70,7 @@ try {
   for (let i = 0; i < 9; i++) {
     // A names file without the item first, so that its name is gone.
     await page.getByLabel('Names file', { exact: true }).setInputFiles({ name: 'none.csv', mimeType: 'text/csv', buffer: Buffer.from('kind,number,name\nmonster,1,One\n') });
-    await page.waitForFunction(() => !(document.getElementById('set-0-items-0-name')?.textContent || '').startsWith('= '));
+    await page.waitForFunction(() => !(document.getElementById('set-0-objets-0-name')?.textContent || '').startsWith('= '));
     await page.waitForTimeout(100);
     await page.evaluate(() => {
       window.benchLoad = new Promise((resolve) => {
@@ -81,7 +81,7 @@ try {
         input.addEventListener('change', () => { start = performance.now(); }, { capture: true, once: true });
         // The first item of Set 1 is 1: its name, once shown under its
         // field; the forms painted two frames after the note.
-        const nameShown = () => (document.getElementById('set-0-items-0-name')?.textContent || '').startsWith('= ');
+        const nameShown = () => (document.getElementById('set-0-objets-0-name')?.textContent || '').startsWith('= ');
         const watch = new MutationObserver(() => {
           if (!shown && start && nameShown()) shown = performance.now() - start;
           if (!note.textContent.startsWith('Names file:')) return;
@@ -106,7 +106,7 @@ try {
       for (const e of list.getEntries()) if (['keydown', 'keypress', 'keyup', 'input'].includes(e.name)) window.slowKeys.push({ name: e.name, duration: e.duration });
     }).observe({ type: 'event', durationThreshold: 16, buffered: false });
   });
-  const field = page.locator('#set-0-items-2');
+  const field = page.locator('#set-0-objets-2');
   await field.click();
   await field.press('Control+a');
   const typed = 'made-up item 4';
@@ -118,7 +118,7 @@ try {
   await page.waitForTimeout(300);
   const slowKeys = await page.evaluate(() => window.slowKeys);
   const typing = await page.evaluate(() => {
-    const input = document.getElementById('set-0-items-0');
+    const input = document.getElementById('set-0-objets-0');
     input.focus();
     const times = [];
     const word = 'made-up item 12';

@@ -158,7 +158,7 @@ val sets_out(const zelvik_sets& sets) {
       if (!f->pairs) {
         for (int k = 0; k < f->values; ++k) values.call<void>("push", v[k]);
       } else {
-        const int n = std::clamp<int32_t>(record.item_count, 0, f->values);
+        const int n = std::clamp<int32_t>(record.nb_objets, 0, f->values);
         for (int k = 0; k < n; ++k) {
           val item = val::object();
           item.set("id", v[2 * k]);
@@ -197,8 +197,8 @@ void sets_in(const val& v, zelvik_sets& sets) {
       if (!f->pairs) {
         for (int k = 0; k < f->values && k < n; ++k) target[k] = i32_in(values[k]);
       } else {
-        record.item_count = std::min(n, f->values);
-        for (int k = 0; k < record.item_count; ++k) {
+        record.nb_objets = std::min(n, f->values);
+        for (int k = 0; k < record.nb_objets; ++k) {
           const val item = values[k];
           if (!is_object(item)) continue;
           target[2 * k] = i32_in(item["id"]);
@@ -638,11 +638,11 @@ bool template_sets_in(const val& v, zelvik_sets& sets) {
 
 val items_out(const zelvik_set_record& r) {
   val items = val::array();
-  const int n = std::clamp<int32_t>(r.item_count, 0, ZELVIK_MAX_ITEMS);
+  const int n = std::clamp<int32_t>(r.nb_objets, 0, ZELVIK_MAX_ITEMS);
   for (int k = 0; k < n; ++k) {
     val item = val::object();
-    item.set("id", r.items[k].id);
-    item.set("qty", r.items[k].qty);
+    item.set("id", r.objets[k].id);
+    item.set("qty", r.objets[k].qty);
     items.call<void>("push", item);
   }
   return items;
@@ -664,8 +664,8 @@ val kept_items(val sets_value, val template_value) {
       for (int k = from; k < end; ++k) {
         val pair = val::object();
         pair.set("place", k);
-        pair.set("id", sets->second.slots[slot].items[k].id);
-        pair.set("qty", sets->second.slots[slot].items[k].qty);
+        pair.set("id", sets->second.slots[slot].objets[k].id);
+        pair.set("qty", sets->second.slots[slot].objets[k].qty);
         pairs.call<void>("push", pair);
       }
       val one = val::object();
@@ -785,7 +785,7 @@ val form_values(val records) {
         if (f == nullptr || f->source != ZELVIK_SET_FILE) continue;
         val values = val::array();
         const bool pairs = f->pairs != 0;
-        const int n = pairs ? std::clamp<int32_t>(sets.slots[s].item_count, 0, f->values) : f->values;
+        const int n = pairs ? std::clamp<int32_t>(sets.slots[s].nb_objets, 0, f->values) : f->values;
         for (int k = 0; k < n && status == ZELVIK_OK; ++k) {
           if (pairs) {
             val pair = val::array();

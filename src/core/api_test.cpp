@@ -125,8 +125,8 @@ TEST(ZelvikApi, BuildFromTextsIsReadingThenBuildingFromRecords) {
     unsigned written;
   } cases[] = {
       {"", 0},
-      {"TITLE:\nx\nTEMPS:\nabc\nMONSTRE:\n1f\n", (1u << ZELVIK_TITLE) | (1u << ZELVIK_MONSTER)},
-      {"ETOILES:\n3\nDESCRIPTION:\n", 1u << ZELVIK_STARS},
+      {"TITLE:\nx\nTEMPS:\nabc\nMONSTRE:\n1f\n", (1u << ZELVIK_TITLE) | (1u << ZELVIK_MONSTRE)},
+      {"ETOILES:\n3\nDESCRIPTION:\n", 1u << ZELVIK_ETOILES},
       {"CLIENT:\n\nDESCRIPTION:\nd", (1u << ZELVIK_CLIENT) | (1u << ZELVIK_DESCRIPTION)},
   };
   for (const auto& c : cases) {

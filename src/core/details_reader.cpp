@@ -32,9 +32,9 @@ constexpr keyword_test test_of(zelvik_field_id id) {
 }
 
 constexpr keyword_test kKeywords[] = {
-    test_of(ZELVIK_TITLE),  test_of(ZELVIK_TIME),           test_of(ZELVIK_MONSTER),
+    test_of(ZELVIK_TITLE),  test_of(ZELVIK_TEMPS),           test_of(ZELVIK_MONSTRE),
     test_of(ZELVIK_CLIENT), test_of(ZELVIK_FAIL),           test_of(ZELVIK_WIN),
-    test_of(ZELVIK_SECOND_MONSTER), test_of(ZELVIK_DESCRIPTION), test_of(ZELVIK_STARS),
+    test_of(ZELVIK_PMONSTRE), test_of(ZELVIK_DESCRIPTION), test_of(ZELVIK_ETOILES),
 };
 
 // For each letter, the keywords whose last letter before the colon it is,
@@ -155,7 +155,7 @@ bool read_decimal(const field_layout& f, quest_record& r, text_stream& in) {
     warn_not_a_number(in, f.keyword);
     return false;
   }
-  set_number(r, f, f.rule == ZELVIK_MINUTES ? static_cast<uint32_t>(n) * kTimeUnit : static_cast<uint32_t>(n));
+  set_number(r, f, f.rule == ZELVIK_MINUTES ? static_cast<uint32_t>(n) * kTempsUnit : static_cast<uint32_t>(n));
   return true;
 }
 
@@ -186,7 +186,7 @@ void warn_keyword_after_description(text_stream& in, int64_t line, const char* k
 // end becomes the terminator. The CR bytes among the kept ones are then
 // taken out, the bytes after each closing up and the field's end filled
 // with zeros: the games show a CR as a stray sign.
-bool read_description(const field_layout& f, quest_record& r, text_stream& in) {
+bool recup_description(const field_layout& f, quest_record& r, text_stream& in) {
   char* const description = text_in(r, f);
   const size_t kKept = f.record_bytes - 1;
   size_t n = 0;
@@ -290,7 +290,7 @@ unsigned read_details(text_stream& in, quest_record& r) {
 bool read_value(text_stream& in, const field_layout& f, quest_record& r) {
   switch (f.rule) {
     case ZELVIK_LINE: return read_text(text_in(r, f), f.record_bytes, in, f.keyword);
-    case ZELVIK_TEXT: return read_description(f, r, in);
+    case ZELVIK_TEXT: return recup_description(f, r, in);
     case ZELVIK_HEXADECIMAL: return read_hexadecimal(f, r, in);
     case ZELVIK_DECIMAL:
     case ZELVIK_MINUTES: return read_decimal(f, r, in);

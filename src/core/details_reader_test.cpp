@@ -37,11 +37,11 @@ std::vector<details_case> details_cases() {
        "WIN:\nSlay it\nFAIL:\nTime out\nDESCRIPTION:\nLine one\nLine two\n",
        [](quest_record& r) {
          SET(title, "Training");
-         r.time = 90000;
-         r.monster = 31;
-         r.stars = 6;
+         r.temps = 90000;
+         r.monstre = 31;
+         r.etoiles = 6;
          SET(client, "Guild");
-         SET(second_monster, "Rathalos");
+         SET(pmonstre, "Rathalos");
          SET(win, "Slay it");
          SET(fail, "Time out");
          SET(description, "Line one\nLine two");
@@ -49,8 +49,8 @@ std::vector<details_case> details_cases() {
       {"CR LF line ends", "Title:\r\nAbc\r\nMONSTRE:\r\n0x1F\r\nTEMPS:\r\n\r\n2\r\n",
        [](quest_record& r) {
          SET(title, "Abc");
-         r.monster = 31;
-         r.time = 3600;
+         r.monstre = 31;
+         r.temps = 3600;
        }},
       {"lower case and embedded keywords", "title:\nlow\nSUBTITLE:\nsub\nMy Client: below\nCl\n",
        [](quest_record& r) {
@@ -67,31 +67,31 @@ std::vector<details_case> details_cases() {
        "in.quest:3: warning: TITLE: has no value before the end of the file\n"},
       {"whole-line monster keywords", "PMONSTRE:\nP\nMONSTRE:\n2a\nMONSTRE: \n3b\nPMONSTRE: \nQ\n",
        [](quest_record& r) {
-         SET(second_monster, "P");
-         r.monster = 0x2a;
+         SET(pmonstre, "P");
+         r.monstre = 0x2a;
        },
        "in.quest:5: warning: this line matches no keyword and is ignored: \"MONSTRE: \" (MONSTRE: and PMONSTRE: must stand alone on their line, without blanks)\n"
        "in.quest:6: warning: this line matches no keyword and is ignored: \"3b\"\n"
        "in.quest:7: warning: this line matches no keyword and is ignored: \"PMONSTRE: \" (MONSTRE: and PMONSTRE: must stand alone on their line, without blanks)\n"
        "in.quest:8: warning: this line matches no keyword and is ignored: \"Q\"\n"},
-      {"monster 31 is hexadecimal", "MONSTRE:\n31\n", [](quest_record& r) { r.monster = 49; }},
-      {"a CLIENT: line read as the monster", "MONSTRE:\nCLIENT:\nX\n", [](quest_record& r) { r.monster = 12; },
+      {"monster 31 is hexadecimal", "MONSTRE:\n31\n", [](quest_record& r) { r.monstre = 49; }},
+      {"a CLIENT: line read as the monster", "MONSTRE:\nCLIENT:\nX\n", [](quest_record& r) { r.monstre = 12; },
        "in.quest:2: warning: MONSTRE: the hexadecimal number ends before \"LIENT:\", which is then read as a keyword line\n"
        "in.quest:2: warning: this line matches no keyword and is ignored: \"LIENT:\"\n"
        "in.quest:3: warning: this line matches no keyword and is ignored: \"X\"\n"},
       {"a DESCRIPTION: line read as the monster", "MONSTRE:\nDESCRIPTION:\nabc\n",
-       [](quest_record& r) { r.monster = 222; },
+       [](quest_record& r) { r.monstre = 222; },
        "in.quest:2: warning: MONSTRE: the hexadecimal number ends before \"SCRIPTION:\", which is then read as a keyword line\n"
        "in.quest:2: warning: this line matches no keyword and is ignored: \"SCRIPTION:\"\n"
        "in.quest:3: warning: this line matches no keyword and is ignored: \"abc\"\n"},
       {"time after blank lines, then text after the number", "TEMPS:\n\n\n50 min\nTITLE:\nT\n",
        [](quest_record& r) {
-         r.time = 90000;
+         r.temps = 90000;
          SET(title, "T");
        },
        "in.quest:4: warning: this line matches no keyword and is ignored: \"min\"\n"},
       {"a time that is not a number keeps the earlier one", "TEMPS:\n5\nTEMPS:\nsoon\n",
-       [](quest_record& r) { r.time = 9000; },
+       [](quest_record& r) { r.temps = 9000; },
        "in.quest:4: warning: TEMPS: the value is not a number (found \"soon\"); the field keeps its value\n"
        "in.quest:4: warning: this line matches no keyword and is ignored: \"soon\"\n"},
       {"a number keyword followed by a keyword line", "TEMPS:\nTITLE:\nabc\n",
@@ -102,7 +102,7 @@ std::vector<details_case> details_cases() {
        "in.quest:2: warning: TITLE: the value \"TEMPS:\" holds the keyword TEMPS:; it is taken as text, not as a keyword\n"
        "in.quest:3: warning: this line matches no keyword and is ignored: \"5\"\n"},
       {"a blank value empties the field", "TITLE:\nOld\nTITLE:\n\nTEMPS:\n1\n",
-       [](quest_record& r) { r.time = 1800; }},
+       [](quest_record& r) { r.temps = 1800; }},
       {"last text without a line end keeps every character", "CLIENT:\nABC",
        [](quest_record& r) { SET(client, "ABC"); }},
       {"a later value replaces a longer one whole", "TITLE:\nABCDEFGH\nTITLE:\nXY\n",
@@ -110,7 +110,7 @@ std::vector<details_case> details_cases() {
       {"a 40-character title keeps 30; the rest is a keyword line", "TITLE:\n" + a31 + "TEMPS:\n5\n",
        [a31](quest_record& r) {
          SET(title, a31.substr(0, 30));
-         r.time = 9000;
+         r.temps = 9000;
        },
        "in.quest:2: warning: TITLE: the text is cut to 30 bytes; the byte after them is dropped and the rest, \"TEMPS:\", is read as a keyword line\n"},
       {"texts at their widths",
@@ -119,7 +119,7 @@ std::vector<details_case> details_cases() {
        [](quest_record& r) {
          SET(win, std::string(32, 'w'));
          SET(fail, std::string(28, 'f'));
-         SET(second_monster, std::string(16, 'p'));
+         SET(pmonstre, std::string(16, 'p'));
        },
        "in.quest:4: warning: FAIL: the text is cut to 28 bytes; the byte after them is dropped\n"
        "in.quest:6: warning: PMONSTRE: the text is cut to 16 bytes; the byte after them is dropped\n"},
@@ -133,18 +133,18 @@ std::vector<details_case> details_cases() {
        "in.quest:2: warning: this line matches no keyword and is ignored: \"X\"\n"},
       {"numbers that do not fit keep their low 32 bits", "ETOILES:\n4294967299\nTEMPS:\n4294967297\nMONSTRE:\n1234567890\n",
        [](quest_record& r) {
-         r.stars = 3;
-         r.time = 1800;
-         r.monster = 0x34567890;
+         r.etoiles = 3;
+         r.temps = 1800;
+         r.monstre = 0x34567890;
        }},
       {"a time past 24 bits and negative stars", "TEMPS:\n10000\nETOILES:\n-2\n",
        [](quest_record& r) {
-         r.time = 18000000;
-         r.stars = -2;
+         r.temps = 18000000;
+         r.etoiles = -2;
        }},
       {"the description swallows the keywords after it", "ETOILES:\n2\nDESCRIPTION:\nabc\nETOILES:\n3\n",
        [](quest_record& r) {
-         r.stars = 2;
+         r.etoiles = 2;
          SET(description, "abc\nETOILES:\n3");
        },
        "in.quest:5: warning: ETOILES: after DESCRIPTION: is description text, not a keyword (DESCRIPTION: must come last)\n"},
@@ -172,7 +172,7 @@ std::vector<details_case> details_cases() {
        [](quest_record& r) { SET(title, std::string(28, 'a') + "\xc3\xa9"); },
        "in.quest:2: warning: TITLE: the text is cut to 30 bytes; the byte after them is dropped and the rest, \"\xa9\", is read as a keyword line\n"
        "in.quest:2: warning: this line matches no keyword and is ignored: \"\xa9\"\n"},
-      {"blanks after a monster number", "MONSTRE:\n1f  \n", [](quest_record& r) { r.monster = 31; }},
+      {"blanks after a monster number", "MONSTRE:\n1f  \n", [](quest_record& r) { r.monstre = 31; }},
       {"a text keyword on the last line", "\n\nTITLE:", [](quest_record&) {},
        "in.quest:3: warning: TITLE: has no value before the end of the file\n"},
       {"a number keyword before blank lines only", "TEMPS:\n\n\n", [](quest_record&) {},
@@ -215,17 +215,17 @@ std::vector<details_case> details_cases() {
 
 void expect_same(const quest_record& got, const quest_record& want) {
   auto bytes = [](const char* f, size_t n) { return std::string(f, n); };
-  EXPECT_EQ(got.monster, want.monster);
+  EXPECT_EQ(got.monstre, want.monstre);
   EXPECT_EQ(bytes(got.title, sizeof got.title), bytes(want.title, sizeof want.title));
-  EXPECT_EQ(got.time, want.time);
+  EXPECT_EQ(got.temps, want.temps);
   EXPECT_EQ(bytes(got.win, sizeof got.win), bytes(want.win, sizeof want.win));
   EXPECT_EQ(bytes(got.fail, sizeof got.fail), bytes(want.fail, sizeof want.fail));
-  EXPECT_EQ(bytes(got.second_monster, sizeof got.second_monster),
-            bytes(want.second_monster, sizeof want.second_monster));
+  EXPECT_EQ(bytes(got.pmonstre, sizeof got.pmonstre),
+            bytes(want.pmonstre, sizeof want.pmonstre));
   EXPECT_EQ(bytes(got.client, sizeof got.client), bytes(want.client, sizeof want.client));
   EXPECT_EQ(bytes(got.description, sizeof got.description),
             bytes(want.description, sizeof want.description));
-  EXPECT_EQ(got.stars, want.stars);
+  EXPECT_EQ(got.etoiles, want.etoiles);
 }
 
 TEST(DetailsReader, FillsTheRecordAsTheFileSays) {

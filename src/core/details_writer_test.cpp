@@ -31,12 +31,12 @@ quest_record full_record() {
   std::memset(r.win, 'w', 32);
   std::memset(r.fail, 'f', 28);
   std::memcpy(r.title, "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTT", 30);
-  std::memcpy(r.second_monster, "pppp", 4);
+  std::memcpy(r.pmonstre, "pppp", 4);
   std::memcpy(r.client, "cc", 2);
   std::memcpy(r.description, "ab", 2);
-  r.monster = 0x1234;
-  r.time = 0x12345678;
-  r.stars = 0x105;
+  r.monstre = 0x1234;
+  r.temps = 0x12345678;
+  r.etoiles = 0x105;
   return r;
 }
 

@@ -103,14 +103,14 @@ zelvik_status set_value(std::span<const field_layout> fields, zelvik_sets* sets,
       value->number = text_scan_int(in, &number);
       text_skip_space(in);
       value->whole = value->number && text_peek(in) == kEndOfFile;
-      if (f->pairs && position / 2 >= r.item_count) {
+      if (f->pairs && position / 2 >= r.nb_objets) {
         // New pairs up to this one start at zero, whatever the record held
         // past its last.
-        for (int pair = r.item_count < 0 ? 0 : r.item_count; pair <= position / 2; ++pair) {
+        for (int pair = r.nb_objets < 0 ? 0 : r.nb_objets; pair <= position / 2; ++pair) {
           *set_value_in(r, *f, 2 * pair) = 0;
           *set_value_in(r, *f, 2 * pair + 1) = 0;
         }
-        r.item_count = position / 2 + 1;
+        r.nb_objets = position / 2 + 1;
       }
       *at = value->number ? number : 0;
       describe_number(*f, position, *at, value);

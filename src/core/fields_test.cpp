@@ -29,7 +29,7 @@ std::string build(zelvik_game g, const records& r, const std::string& tpl) {
   return quest;
 }
 
-int positions(const zelvik_field& f) { return f.id == ZELVIK_ITEMS ? 2 * f.values : f.values; }
+int positions(const zelvik_field& f) { return f.id == ZELVIK_OBJETS ? 2 * f.values : f.values; }
 
 // A text field's bytes in the record, all of them.
 std::pair<char*, size_t> text_bytes(quest_record& r, zelvik_field_id id) {
@@ -37,7 +37,7 @@ std::pair<char*, size_t> text_bytes(quest_record& r, zelvik_field_id id) {
     case ZELVIK_TITLE: return {r.title, sizeof r.title};
     case ZELVIK_WIN: return {r.win, sizeof r.win};
     case ZELVIK_FAIL: return {r.fail, sizeof r.fail};
-    case ZELVIK_SECOND_MONSTER: return {r.second_monster, sizeof r.second_monster};
+    case ZELVIK_PMONSTRE: return {r.pmonstre, sizeof r.pmonstre};
     case ZELVIK_CLIENT: return {r.client, sizeof r.client};
     default: return {r.description, sizeof r.description};
   }
@@ -52,7 +52,7 @@ TEST(Fields, EachValueChangesOnlyItsOwnBytes) {
     const std::string tpl(zelvik_quest_size(g), '\0');
     auto base = std::make_unique<records>();
     for (int& f : base->sets.found) f = 1;
-    for (zelvik_set_record& s : base->sets.slots) s.item_count = ZELVIK_MAX_ITEMS;
+    for (zelvik_set_record& s : base->sets.slots) s.nb_objets = ZELVIK_MAX_ITEMS;
     const std::string before = build(g, *base, tpl);
     for (int id = 0; id < ZELVIK_FIELDS; ++id) {
       const zelvik_field& f = *zelvik_field_info(static_cast<zelvik_field_id>(id));
@@ -134,19 +134,19 @@ TEST(Fields, EachFieldIsGivenUnderItsKeyword) {
     const char* key;
     const char* name;
   } names[] = {
-      {ZELVIK_CHEST, "chest", "Chest"},
-      {ZELVIK_ARMS, "arms", "Arms"},
-      {ZELVIK_WAIST, "waist", "Waist"},
-      {ZELVIK_LEGS, "legs", "Legs"},
-      {ZELVIK_HEAD, "head", "Head"},
-      {ZELVIK_WEAPON, "weapon", "Weapon"},
-      {ZELVIK_ITEMS, "items", "Items"},
+      {ZELVIK_TORSE, "torse", "Chest"},
+      {ZELVIK_GANTS, "gants", "Arms"},
+      {ZELVIK_TAILLE, "taille", "Waist"},
+      {ZELVIK_JAMBES, "jambes", "Legs"},
+      {ZELVIK_CASQUE, "casque", "Head"},
+      {ZELVIK_ARME, "arme", "Weapon"},
+      {ZELVIK_OBJETS, "objets", "Items"},
       {ZELVIK_TITLE, "title", "Title"},
-      {ZELVIK_TIME, "time", "Time (minutes)"},
-      {ZELVIK_MONSTER, "monster", "Monster (hexadecimal)"},
-      {ZELVIK_STARS, "stars", "Stars"},
+      {ZELVIK_TEMPS, "temps", "Time (minutes)"},
+      {ZELVIK_MONSTRE, "monstre", "Monster (hexadecimal)"},
+      {ZELVIK_ETOILES, "etoiles", "Stars"},
       {ZELVIK_CLIENT, "client", "Client"},
-      {ZELVIK_SECOND_MONSTER, "second_monster", "Second monster text"},
+      {ZELVIK_PMONSTRE, "pmonstre", "Second monster text"},
       {ZELVIK_WIN, "win", "Win"},
       {ZELVIK_FAIL, "fail", "Fail"},
       {ZELVIK_DESCRIPTION, "description", "Description"},
@@ -160,7 +160,7 @@ TEST(Fields, EachFieldIsGivenUnderItsKeyword) {
     EXPECT_EQ(f.id, n.id);
     EXPECT_STREQ(f.key, n.key);
     EXPECT_STREQ(f.name, n.name);
-    EXPECT_EQ(f.source, n.id <= ZELVIK_ITEMS ? ZELVIK_SET_FILE : ZELVIK_DETAILS_FILE);
+    EXPECT_EQ(f.source, n.id <= ZELVIK_OBJETS ? ZELVIK_SET_FILE : ZELVIK_DETAILS_FILE);
     // A set value stands at one place, a details field is one value; a
     // text has no value bytes, a number no text limit, and the quest
     // gives a number field the bytes of all its values. (Where the bytes
@@ -175,15 +175,15 @@ TEST(Fields, EachFieldIsGivenUnderItsKeyword) {
         EXPECT_EQ(f.places, 1);
       } else {
         // Only the weapon's first value takes other bytes than the rest.
-        EXPECT_EQ(f.first_value_bytes == f.value_bytes, n.id != ZELVIK_WEAPON);
+        EXPECT_EQ(f.first_value_bytes == f.value_bytes, n.id != ZELVIK_ARME);
         EXPECT_EQ(f.text_limit[g], 0u);
         EXPECT_EQ(f.stored_bytes[g], static_cast<size_t>(f.first_value_bytes + f.value_bytes * (positions(f) - 1)));
       }
     }
     const std::string first = std::to_string(10 + n.id);
     if (f.source == ZELVIK_SET_FILE) {
-      set_text += std::string(f.keyword) + "\n" + (n.id == ZELVIK_ITEMS ? "1\n" + first + ",1" : first);
-      for (int i = 1; i < (n.id == ZELVIK_ITEMS ? 0 : f.values); ++i) set_text += " 0";
+      set_text += std::string(f.keyword) + "\n" + (n.id == ZELVIK_OBJETS ? "1\n" + first + ",1" : first);
+      for (int i = 1; i < (n.id == ZELVIK_OBJETS ? 0 : f.values); ++i) set_text += " 0";
       set_text += "\n";
       continue;
     }
@@ -196,7 +196,7 @@ TEST(Fields, EachFieldIsGivenUnderItsKeyword) {
   test_input sets(set_text);
   auto r = std::make_unique<records>();
   ASSERT_EQ(zelvik_read_sets(&sets.input, &r->sets, nullptr), ZELVIK_OK);
-  for (int id = ZELVIK_CHEST; id <= ZELVIK_ITEMS; ++id) {
+  for (int id = ZELVIK_TORSE; id <= ZELVIK_OBJETS; ++id) {
     SCOPED_TRACE(zelvik_field_info(static_cast<zelvik_field_id>(id))->key);
     char text[64];
     size_t size = 0;
@@ -209,22 +209,22 @@ TEST(Fields, EachFieldIsGivenUnderItsKeyword) {
 }
 
 TEST(Fields, OffsetsOutsideTheRecordsAreRefused) {
-  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHP3RD, ZELVIK_CHEST, 5, 0), -1);
-  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHP3RD, ZELVIK_CHEST, 0, 5), -1);
-  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHP3RD, ZELVIK_WEAPON, 0, 5), 705 + 9);
-  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_ITEMS, 4, 39), 2306 + 78);
-  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_ITEMS, 0, 40), -1);
-  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_MONSTER, 0, 3), 2988);
-  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_MONSTER, 0, 4), -1);
+  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHP3RD, ZELVIK_TORSE, 5, 0), -1);
+  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHP3RD, ZELVIK_TORSE, 0, 5), -1);
+  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHP3RD, ZELVIK_ARME, 0, 5), 705 + 9);
+  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_OBJETS, 4, 39), 2306 + 78);
+  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_OBJETS, 0, 40), -1);
+  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_MONSTRE, 0, 3), 2988);
+  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_MONSTRE, 0, 4), -1);
   EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_TITLE, 1, 0), -1);
-  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHP3RD, ZELVIK_CHEST, -1, 0), -1);
-  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHP3RD, ZELVIK_WEAPON, 0, -1), -1);
-  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_MONSTER, 0, -1), -1);
+  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHP3RD, ZELVIK_TORSE, -1, 0), -1);
+  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHP3RD, ZELVIK_ARME, 0, -1), -1);
+  EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_MONSTRE, 0, -1), -1);
   EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_WIN, -1, 0), -1);
   EXPECT_EQ(zelvik_field_offset(ZELVIK_MHFU, ZELVIK_FIELDS, 0, 0), -1);
   EXPECT_EQ(zelvik_field_offset(ZELVIK_NO_GAME, ZELVIK_TITLE, 0, 0), -1);
   EXPECT_EQ(zelvik_field_info(ZELVIK_FIELDS), nullptr);
-  EXPECT_STREQ(zelvik_field_info(ZELVIK_CHEST)->name, "Chest");
+  EXPECT_STREQ(zelvik_field_info(ZELVIK_TORSE)->name, "Chest");
   EXPECT_EQ(zelvik_field_info(ZELVIK_WIN)->stored_bytes[ZELVIK_MHP3RD], 32u);
   EXPECT_EQ(zelvik_field_info(ZELVIK_WIN)->stored_bytes[ZELVIK_MHFU], 34u);
 }
@@ -241,39 +241,39 @@ struct typed_case {
 
 TEST(Fields, TypedNumbersAreReadAsTheirTextGivesThem) {
   const typed_case cases[] = {
-      {ZELVIK_CHEST, 0, "70000", 1, 1, 70000, 4464, "70000"},
-      {ZELVIK_CHEST, 4, " -1 ", 1, 1, -1, 65535, "-1"},
-      {ZELVIK_CHEST, 1, "12abc", 1, 0, 12, 12, "12"},
-      {ZELVIK_CHEST, 1, "0x5", 1, 0, 0, 0, "0"},
-      {ZELVIK_CHEST, 1, "", 0, 0, 0, 0, "0"},
-      {ZELVIK_CHEST, 1, "abc", 0, 0, 0, 0, "0"},
-      {ZELVIK_CHEST, 1, "99999999999", 1, 1, 1215752191, 0xe7ff, "1215752191"},
-      {ZELVIK_WEAPON, 0, "300", 1, 1, 300, 44, "300"},
-      {ZELVIK_WEAPON, 1, "300", 1, 1, 300, 300, "300"},
-      {ZELVIK_ITEMS, 39, "65537", 1, 1, 65537, 1, "65537"},
-      {ZELVIK_MONSTER, 0, "1ff", 1, 1, 0x1ff, 0xff, "1ff"},
-      {ZELVIK_MONSTER, 0, "0x1F", 1, 1, 31, 31, "1f"},
-      {ZELVIK_MONSTER, 0, "0x", 1, 1, 0, 0, "0"},
-      {ZELVIK_MONSTER, 0, "zz", 0, 0, 0, 0, "0"},
-      {ZELVIK_MONSTER, 0, "1f \n", 1, 1, 31, 31, "1f"},
-      {ZELVIK_TIME, 0, "50", 1, 1, 50, 90000, "50"},
-      {ZELVIK_TIME, 0, "70000", 1, 1, 70000, (70000u * 1800u) & 0xffffff, "70000"},
-      {ZELVIK_TIME, 0, "-1", 1, 1, -1, 0xffffff & static_cast<uint32_t>(-1800), "-1"},
-      {ZELVIK_STARS, 0, "9 stars", 1, 0, 9, 9, "9"},
-      {ZELVIK_STARS, 0, "257", 1, 1, 257, 1, "257"},
+      {ZELVIK_TORSE, 0, "70000", 1, 1, 70000, 4464, "70000"},
+      {ZELVIK_TORSE, 4, " -1 ", 1, 1, -1, 65535, "-1"},
+      {ZELVIK_TORSE, 1, "12abc", 1, 0, 12, 12, "12"},
+      {ZELVIK_TORSE, 1, "0x5", 1, 0, 0, 0, "0"},
+      {ZELVIK_TORSE, 1, "", 0, 0, 0, 0, "0"},
+      {ZELVIK_TORSE, 1, "abc", 0, 0, 0, 0, "0"},
+      {ZELVIK_TORSE, 1, "99999999999", 1, 1, 1215752191, 0xe7ff, "1215752191"},
+      {ZELVIK_ARME, 0, "300", 1, 1, 300, 44, "300"},
+      {ZELVIK_ARME, 1, "300", 1, 1, 300, 300, "300"},
+      {ZELVIK_OBJETS, 39, "65537", 1, 1, 65537, 1, "65537"},
+      {ZELVIK_MONSTRE, 0, "1ff", 1, 1, 0x1ff, 0xff, "1ff"},
+      {ZELVIK_MONSTRE, 0, "0x1F", 1, 1, 31, 31, "1f"},
+      {ZELVIK_MONSTRE, 0, "0x", 1, 1, 0, 0, "0"},
+      {ZELVIK_MONSTRE, 0, "zz", 0, 0, 0, 0, "0"},
+      {ZELVIK_MONSTRE, 0, "1f \n", 1, 1, 31, 31, "1f"},
+      {ZELVIK_TEMPS, 0, "50", 1, 1, 50, 90000, "50"},
+      {ZELVIK_TEMPS, 0, "70000", 1, 1, 70000, (70000u * 1800u) & 0xffffff, "70000"},
+      {ZELVIK_TEMPS, 0, "-1", 1, 1, -1, 0xffffff & static_cast<uint32_t>(-1800), "-1"},
+      {ZELVIK_ETOILES, 0, "9 stars", 1, 0, 9, 9, "9"},
+      {ZELVIK_ETOILES, 0, "257", 1, 1, 257, 1, "257"},
       // What is not a number stores 0, whatever the field held.
-      {ZELVIK_TIME, 0, "abc", 0, 0, 0, 0, "0"},
-      {ZELVIK_STARS, 0, "x", 0, 0, 0, 0, "0"},
-      {ZELVIK_WEAPON, 5, "-", 0, 0, 0, 0, "0"},
+      {ZELVIK_TEMPS, 0, "abc", 0, 0, 0, 0, "0"},
+      {ZELVIK_ETOILES, 0, "x", 0, 0, 0, 0, "0"},
+      {ZELVIK_ARME, 5, "-", 0, 0, 0, 0, "0"},
       // Past 31 bits: the monster as the unsigned number it is, the time
       // as the minutes whose 1800-fold has the low 32 bits stored.
-      {ZELVIK_MONSTER, 0, "ffffffff", 1, 1, 0xffffffff, 0xff, "ffffffff"},
-      {ZELVIK_TIME, 0, "200000000", 1, 1, 200000000, (200000000u * 1800u) & 0xffffff, "200000000"},
+      {ZELVIK_MONSTRE, 0, "ffffffff", 1, 1, 0xffffffff, 0xff, "ffffffff"},
+      {ZELVIK_TEMPS, 0, "200000000", 1, 1, 200000000, (200000000u * 1800u) & 0xffffff, "200000000"},
   };
   for (const typed_case& c : cases) {
     SCOPED_TRACE(testing::Message() << zelvik_field_info(c.field)->key << " \"" << c.typed << "\"");
     auto r = std::make_unique<records>();
-    const bool set_field = c.field <= ZELVIK_ITEMS;
+    const bool set_field = c.field <= ZELVIK_OBJETS;
     const int slot = set_field ? 2 : 0;
     const int position = set_field ? c.position : 0;
     // The value is typed over an earlier one, into a value that held
@@ -312,44 +312,44 @@ TEST(Fields, TypedNumbersAreReadAsTheirTextGivesThem) {
 // may hold) shows as the nearest number of minutes, its bytes unchanged.
 TEST(Fields, AStoredTimeOfNoWholeMinutesShowsTheNearest) {
   const struct {
-    int32_t time;
+    int32_t temps;
     std::string shown;
   } cases[] = {{10001, "6"}, {10799, "6"}, {899, "0"}, {900, "1"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.time);
+    SCOPED_TRACE(c.temps);
     auto r = std::make_unique<records>();
-    r->details.record.time = c.time;
+    r->details.record.temps = c.temps;
     char text[64];
     size_t size = 0;
     zelvik_value shown;
-    ASSERT_EQ(zelvik_get_value(&r->sets, &r->details, ZELVIK_TIME, 0, 0, text, sizeof text, &size, &shown),
+    ASSERT_EQ(zelvik_get_value(&r->sets, &r->details, ZELVIK_TEMPS, 0, 0, text, sizeof text, &size, &shown),
               ZELVIK_OK);
     EXPECT_EQ(std::string(text, size), c.shown);
-    EXPECT_EQ(shown.stored, static_cast<unsigned long long>(c.time));
+    EXPECT_EQ(shown.stored, static_cast<unsigned long long>(c.temps));
   }
 }
 
 // An item typed past the items given makes the set give that many.
 TEST(Fields, AnItemTypedPastTheLastExtendsTheItems) {
   auto r = std::make_unique<records>();
-  r->sets.slots[0].item_count = 1;
-  r->sets.slots[0].items[0] = {4, 4};
-  r->sets.slots[0].items[1] = {9, 9};  // past the last pair: not the set's
-  r->sets.slots[0].items[2] = {9, 9};
+  r->sets.slots[0].nb_objets = 1;
+  r->sets.slots[0].objets[0] = {4, 4};
+  r->sets.slots[0].objets[1] = {9, 9};  // past the last pair: not the set's
+  r->sets.slots[0].objets[2] = {9, 9};
   zelvik_value v;
-  ASSERT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_ITEMS, 0, 5, "7", 1, &v), ZELVIK_OK);
-  EXPECT_EQ(r->sets.slots[0].item_count, 3);
-  EXPECT_EQ(r->sets.slots[0].items[0].id, 4);
-  EXPECT_EQ(r->sets.slots[0].items[1].id, 0);
-  EXPECT_EQ(r->sets.slots[0].items[1].qty, 0);
-  EXPECT_EQ(r->sets.slots[0].items[2].id, 0);
-  EXPECT_EQ(r->sets.slots[0].items[2].qty, 7);
-  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_ITEMS, 0, 40, "7", 1, &v), ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_CHEST, 5, 0, "7", 1, &v), ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_CHEST, 0, 5, "7", 1, &v), ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_WEAPON, 0, 6, "7", 1, &v), ZELVIK_BAD_CALL);
-  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_CHEST, 0, -1, "7", 1, &v), ZELVIK_BAD_CALL);
-  EXPECT_EQ(r->sets.slots[0].arms[0], 0);  // nothing written past the piece
+  ASSERT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_OBJETS, 0, 5, "7", 1, &v), ZELVIK_OK);
+  EXPECT_EQ(r->sets.slots[0].nb_objets, 3);
+  EXPECT_EQ(r->sets.slots[0].objets[0].id, 4);
+  EXPECT_EQ(r->sets.slots[0].objets[1].id, 0);
+  EXPECT_EQ(r->sets.slots[0].objets[1].qty, 0);
+  EXPECT_EQ(r->sets.slots[0].objets[2].id, 0);
+  EXPECT_EQ(r->sets.slots[0].objets[2].qty, 7);
+  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_OBJETS, 0, 40, "7", 1, &v), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_TORSE, 5, 0, "7", 1, &v), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_TORSE, 0, 5, "7", 1, &v), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_ARME, 0, 6, "7", 1, &v), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_TORSE, 0, -1, "7", 1, &v), ZELVIK_BAD_CALL);
+  EXPECT_EQ(r->sets.slots[0].gants[0], 0);  // nothing written past the piece
   EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_TITLE, 0, 1, "7", 1, &v), ZELVIK_BAD_CALL);
 }
 
@@ -366,14 +366,14 @@ TEST(Fields, ItemCountAfterAnItemTyped) {
     SCOPED_TRACE(testing::Message() << c.count << " " << c.position);
     auto r = std::make_unique<records>();
     zelvik_set_record& s = r->sets.slots[1];
-    for (zelvik_item& pair : s.items) pair = {9, 9};
-    s.item_count = c.count;
-    s.weapon[5] = 5;  // just before the items in the record
+    for (zelvik_item& pair : s.objets) pair = {9, 9};
+    s.nb_objets = c.count;
+    s.arme[5] = 5;  // just before the items in the record
     const zelvik_set_record before = s;
     zelvik_value v;
-    ASSERT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_ITEMS, 1, c.position, "7", 1, &v), ZELVIK_OK);
-    EXPECT_EQ(s.item_count, c.count_after);
-    EXPECT_EQ(std::memcmp(s.weapon, before.weapon, sizeof s.weapon), 0);
+    ASSERT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_OBJETS, 1, c.position, "7", 1, &v), ZELVIK_OK);
+    EXPECT_EQ(s.nb_objets, c.count_after);
+    EXPECT_EQ(std::memcmp(s.arme, before.arme, sizeof s.arme), 0);
     for (int pair = 0; pair < ZELVIK_MAX_ITEMS; ++pair) {
       SCOPED_TRACE(pair);
       const bool typed_pair = pair == c.position / 2;
@@ -382,8 +382,8 @@ TEST(Fields, ItemCountAfterAnItemTyped) {
       const int32_t other = given ? 9 : new_pair ? 0 : 9;  // the half not typed
       const int32_t id = typed_pair && c.position % 2 == 0 ? 7 : other;
       const int32_t qty = typed_pair && c.position % 2 == 1 ? 7 : other;
-      EXPECT_EQ(s.items[pair].id, id);
-      EXPECT_EQ(s.items[pair].qty, qty);
+      EXPECT_EQ(s.objets[pair].id, id);
+      EXPECT_EQ(s.objets[pair].qty, qty);
     }
   }
 }
@@ -392,8 +392,8 @@ TEST(Fields, ItemCountAfterAnItemTyped) {
 // change nothing.
 TEST(Fields, BadCallsChangeNothing) {
   auto r = std::make_unique<records>();
-  r->sets.slots[0].chest[0] = 3;
-  r->details.record.stars = 4;
+  r->sets.slots[0].torse[0] = 3;
+  r->details.record.etoiles = 4;
   const records before = *r;
   const struct {
     int field;  // as a C caller may pass it, no field among them
@@ -404,17 +404,17 @@ TEST(Fields, BadCallsChangeNothing) {
   } cases[] = {
       {ZELVIK_FIELDS, 0, 0, "1", 1, false, false, false},
       {-1, 0, 0, "1", 1, false, false, false},
-      {ZELVIK_CHEST, -1, 0, "1", 1, false, false, false},
-      {ZELVIK_CHEST, 5, 0, "1", 1, false, false, false},
-      {ZELVIK_CHEST, 0, 0, "1", 1, true, false, false},
-      {ZELVIK_CHEST, 0, 0, "1", 1, false, false, true},
-      {ZELVIK_CHEST, 0, 0, nullptr, 1, false, false, false},
-      {ZELVIK_ITEMS, 0, -1, "1", 1, false, false, false},
-      {ZELVIK_ITEMS, 0, 40, "1", 1, false, false, false},
-      {ZELVIK_STARS, 1, 0, "1", 1, false, false, false},
-      {ZELVIK_STARS, 0, 1, "1", 1, false, false, false},
-      {ZELVIK_STARS, 0, -1, "1", 1, false, false, false},
-      {ZELVIK_STARS, 0, 0, "1", 1, false, true, false},
+      {ZELVIK_TORSE, -1, 0, "1", 1, false, false, false},
+      {ZELVIK_TORSE, 5, 0, "1", 1, false, false, false},
+      {ZELVIK_TORSE, 0, 0, "1", 1, true, false, false},
+      {ZELVIK_TORSE, 0, 0, "1", 1, false, false, true},
+      {ZELVIK_TORSE, 0, 0, nullptr, 1, false, false, false},
+      {ZELVIK_OBJETS, 0, -1, "1", 1, false, false, false},
+      {ZELVIK_OBJETS, 0, 40, "1", 1, false, false, false},
+      {ZELVIK_ETOILES, 1, 0, "1", 1, false, false, false},
+      {ZELVIK_ETOILES, 0, 1, "1", 1, false, false, false},
+      {ZELVIK_ETOILES, 0, -1, "1", 1, false, false, false},
+      {ZELVIK_ETOILES, 0, 0, "1", 1, false, true, false},
       {ZELVIK_TITLE, 0, 0, nullptr, 3, false, false, false},
   };
   for (const auto& c : cases) {
@@ -433,8 +433,8 @@ TEST(Fields, BadCallsChangeNothing) {
   }
   // Typing nothing at all is typing an empty text.
   zelvik_value v;
-  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_CHEST, 0, 0, nullptr, 0, &v), ZELVIK_OK);
-  EXPECT_EQ(r->sets.slots[0].chest[0], 0);
+  EXPECT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_TORSE, 0, 0, nullptr, 0, &v), ZELVIK_OK);
+  EXPECT_EQ(r->sets.slots[0].torse[0], 0);
 }
 
 // A value is shown only into room for all of it: the room it takes is
@@ -443,8 +443,8 @@ TEST(Fields, ValuesAreShownOnlyWhereTheyFit) {
   auto r = std::make_unique<records>();
   zelvik_value v;
   ASSERT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_CLIENT, 0, 0, "abcd", 4, &v), ZELVIK_OK);
-  ASSERT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_ARMS, 3, 2, "-123", 4, &v), ZELVIK_OK);
-  for (const auto& [field, slot, position] : {std::tuple{ZELVIK_CLIENT, 0, 0}, std::tuple{ZELVIK_ARMS, 3, 2}}) {
+  ASSERT_EQ(zelvik_set_value(&r->sets, &r->details, ZELVIK_GANTS, 3, 2, "-123", 4, &v), ZELVIK_OK);
+  for (const auto& [field, slot, position] : {std::tuple{ZELVIK_CLIENT, 0, 0}, std::tuple{ZELVIK_GANTS, 3, 2}}) {
     SCOPED_TRACE(field);
     char text[8] = "zzzzzzz";
     size_t size = 0;
@@ -460,7 +460,7 @@ TEST(Fields, ValuesAreShownOnlyWhereTheyFit) {
   // No buffer is no room, even for one byte; asked with no room, a value
   // says the room it takes, and an empty one is shown whole.
   size_t size = 0;
-  EXPECT_EQ(zelvik_get_value(&r->sets, &r->details, ZELVIK_CHEST, 0, 0, nullptr, 1, &size, &v), ZELVIK_BAD_CALL);
+  EXPECT_EQ(zelvik_get_value(&r->sets, &r->details, ZELVIK_TORSE, 0, 0, nullptr, 1, &size, &v), ZELVIK_BAD_CALL);
   EXPECT_EQ(zelvik_get_value(&r->sets, &r->details, ZELVIK_CLIENT, 0, 0, nullptr, 0, &size, &v), ZELVIK_BAD_CALL);
   EXPECT_EQ(size, 4u);
   EXPECT_EQ(zelvik_get_value(&r->sets, &r->details, ZELVIK_FAIL, 0, 0, nullptr, 0, &size, &v), ZELVIK_OK);

@@ -19,7 +19,7 @@ int64_t end_of_writes(const quest_layout& layout) {
   std::vector<unsigned char> quest(16384, 0);
   set_record s;
   std::memset(&s, 0xff, sizeof s);
-  s.item_count = kMaxItems;
+  s.nb_objets = kMaxObjets;
   for (int slot = 0; slot < kSlots; ++slot) write_set(layout, s, slot, quest.data());
   quest_record r;
   std::memset(&r, 'x', sizeof r);

@@ -7,10 +7,10 @@
 
 namespace {
 
-bool is_zero(const item_pair& p) { return p.id == 0 && p.qty == 0; }
+bool is_zero(const objet& p) { return p.id == 0 && p.qty == 0; }
 
 // The set's own count of pairs, as a build takes it.
-int count_of(const set_record& r) { return r.item_count < 0 ? 0 : r.item_count > kMaxItems ? kMaxItems : r.item_count; }
+int count_of(const set_record& r) { return r.nb_objets < 0 ? 0 : r.nb_objets > kMaxObjets ? kMaxObjets : r.nb_objets; }
 
 // One past the template's last pair in `slot` that is not zero; 0 when
 // all are, or the template is not known.
@@ -18,7 +18,7 @@ int template_end(const zelvik_sets* template_sets, int slot) {
   if (template_sets == nullptr) return 0;
   const set_record& t = template_sets->slots[slot];
   int end = count_of(t);
-  while (end > 0 && is_zero(t.items[end - 1])) --end;
+  while (end > 0 && is_zero(t.objets[end - 1])) --end;
   return end;
 }
 
@@ -42,21 +42,21 @@ zelvik_status zelvik_remove_item(zelvik_sets* sets, const zelvik_sets* template_
   set_record& r = sets->slots[slot];
   const int count = count_of(r);
   if (index < 0 || index >= count) return ZELVIK_BAD_CALL;
-  for (int k = index; k + 1 < count; ++k) r.items[k] = r.items[k + 1];
+  for (int k = index; k + 1 < count; ++k) r.objets[k] = r.objets[k + 1];
   const int last = count - 1;
-  r.items[last] = item_pair{0, 0};
+  r.objets[last] = objet{0, 0};
   const bool template_holds_one = template_sets != nullptr && last < count_of(template_sets->slots[slot]) &&
-                                  !is_zero(template_sets->slots[slot].items[last]);
-  r.item_count = template_holds_one ? count : last;
+                                  !is_zero(template_sets->slots[slot].objets[last]);
+  r.nb_objets = template_holds_one ? count : last;
   return ZELVIK_OK;
 }
 
 zelvik_status zelvik_zero_kept_items(zelvik_sets* sets, const zelvik_sets* template_sets, int slot) {
   if (sets == nullptr || !is_slot(slot)) return ZELVIK_BAD_CALL;
   set_record& r = sets->slots[slot];
-  const int end = template_sets != nullptr ? template_end(template_sets, slot) : kMaxItems;
-  for (int k = count_of(r); k < end; ++k) r.items[k] = item_pair{0, 0};
-  if (end > count_of(r)) r.item_count = end;
+  const int end = template_sets != nullptr ? template_end(template_sets, slot) : kMaxObjets;
+  for (int k = count_of(r); k < end; ++k) r.objets[k] = objet{0, 0};
+  if (end > count_of(r)) r.nb_objets = end;
   return ZELVIK_OK;
 }
 

@@ -25,8 +25,8 @@ std::unique_ptr<zelvik_sets> sets_with(int slot, const std::vector<zelvik_item>&
   auto s = std::make_unique<zelvik_sets>();
   *s = zelvik_sets{};
   s->found[slot] = 1;
-  for (size_t k = 0; k < items.size(); ++k) s->slots[slot].items[k] = items[k];
-  s->slots[slot].item_count = static_cast<int32_t>(items.size());
+  for (size_t k = 0; k < items.size(); ++k) s->slots[slot].objets[k] = items[k];
+  s->slots[slot].nb_objets = static_cast<int32_t>(items.size());
   return s;
 }
 
@@ -35,13 +35,13 @@ std::unique_ptr<zelvik_sets> template_with(int slot, const std::vector<zelvik_it
   auto t = sets_with(slot, items);
   for (int s = 0; s < ZELVIK_SLOTS; ++s) {
     t->found[s] = 1;
-    t->slots[s].item_count = ZELVIK_MAX_ITEMS;
+    t->slots[s].nb_objets = ZELVIK_MAX_ITEMS;
   }
   return t;
 }
 
 std::vector<zelvik_item> items_of(const zelvik_sets& s, int slot) {
-  return {s.slots[slot].items, s.slots[slot].items + s.slots[slot].item_count};
+  return {s.slots[slot].objets, s.slots[slot].objets + s.slots[slot].nb_objets};
 }
 
 TEST(KeptItems, ThePairsKeptRunFromTheSetsOwnToTheTemplatesLast) {
@@ -72,11 +72,11 @@ TEST(KeptItems, ThePairsKeptRunFromTheSetsOwnToTheTemplatesLast) {
   }
   // A count out of the records' range is taken as a build takes it.
   auto sets = sets_with(1, pairs({}));
-  sets->slots[1].item_count = 40;
+  sets->slots[1].nb_objets = 40;
   int from = 0, end = 0;
   ASSERT_EQ(zelvik_kept_items(sets.get(), nullptr, 1, &from, &end), ZELVIK_OK);
   EXPECT_EQ(from, ZELVIK_MAX_ITEMS);
-  sets->slots[1].item_count = -3;
+  sets->slots[1].nb_objets = -3;
   ASSERT_EQ(zelvik_kept_items(sets.get(), template_with(1, pairs({0, 9})).get(), 1, &from, &end), ZELVIK_OK);
   EXPECT_EQ(from, 0);
   EXPECT_EQ(end, 2);
@@ -102,7 +102,7 @@ TEST(KeptItems, ARemovedPairIsGoneFromTheQuest) {
     ASSERT_EQ(zelvik_remove_item(sets.get(), c.known ? tpl.get() : nullptr, 2, c.index), ZELVIK_OK);
     EXPECT_EQ(items_of(*sets, 2), c.after) << c.index;
     // The place freed at the end holds nothing of the moved pairs.
-    EXPECT_TRUE(sets->slots[2].items[c.items.size() - 1] == (zelvik_item{0, 0}));
+    EXPECT_TRUE(sets->slots[2].objets[c.items.size() - 1] == (zelvik_item{0, 0}));
   }
   auto sets = sets_with(0, pairs({1, 2}));
   EXPECT_EQ(zelvik_remove_item(sets.get(), nullptr, 0, 2), ZELVIK_BAD_CALL);
@@ -123,11 +123,11 @@ TEST(KeptItems, ZeroingWritesZerosUpToTheTemplatesLastPair) {
   EXPECT_EQ(items_of(*sets, 3), std::vector<zelvik_item>(ZELVIK_MAX_ITEMS, zelvik_item{0, 0}));
   // Pairs past the count that the records happen to hold are zeroed too.
   sets = sets_with(3, pairs({}));
-  sets->slots[3].items[0] = {6, 6};
-  sets->slots[3].items[1] = {7, 7};
+  sets->slots[3].objets[0] = {6, 6};
+  sets->slots[3].objets[1] = {7, 7};
   ASSERT_EQ(zelvik_zero_kept_items(sets.get(), template_with(3, pairs({9})).get(), 3), ZELVIK_OK);
   EXPECT_EQ(items_of(*sets, 3), pairs({0}));
-  EXPECT_TRUE(sets->slots[3].items[1] == (zelvik_item{7, 7}));  // past the template's last: as it was
+  EXPECT_TRUE(sets->slots[3].objets[1] == (zelvik_item{7, 7}));  // past the template's last: as it was
   EXPECT_EQ(zelvik_zero_kept_items(sets.get(), nullptr, -1), ZELVIK_BAD_CALL);
   EXPECT_EQ(zelvik_zero_kept_items(nullptr, nullptr, 0), ZELVIK_BAD_CALL);
 }
@@ -162,11 +162,11 @@ TEST(KeptItems, TheRulesAreWhatABuildKeeps) {
     ASSERT_EQ(end, ZELVIK_MAX_ITEMS);  // the pattern's pairs are none zero
     auto back = read_back(*sets);
     for (int k = from; k < ZELVIK_MAX_ITEMS; ++k) {
-      EXPECT_TRUE(back->first.slots[1].items[k] == tpl->first.slots[1].items[k]) << k;
+      EXPECT_TRUE(back->first.slots[1].objets[k] == tpl->first.slots[1].objets[k]) << k;
     }
     ASSERT_EQ(zelvik_remove_item(sets.get(), &tpl->first, 1, 0), ZELVIK_OK);
     back = read_back(*sets);
-    EXPECT_EQ(std::vector<zelvik_item>(back->first.slots[1].items, back->first.slots[1].items + 3), pairs({4, 5, 0}));
+    EXPECT_EQ(std::vector<zelvik_item>(back->first.slots[1].objets, back->first.slots[1].objets + 3), pairs({4, 5, 0}));
     ASSERT_EQ(zelvik_zero_kept_items(sets.get(), &tpl->first, 1), ZELVIK_OK);
     back = read_back(*sets);
     EXPECT_EQ(items_of(back->first, 1), (std::vector<zelvik_item>{{4, 1}, {5, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0},

@@ -4,7 +4,7 @@
 
 int positions_given(const field_layout& f, const set_record& r) {
   if (!f.pairs) return f.values;
-  return 2 * std::clamp<int32_t>(r.item_count, 0, f.values);
+  return 2 * std::clamp<int32_t>(r.nb_objets, 0, f.values);
 }
 
 int64_t quest_end(const quest_layout& layout) {

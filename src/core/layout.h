@@ -66,21 +66,21 @@ constexpr field_layout piece(zelvik_field_id id, const char* key, const char* ke
   return {id, ZELVIK_SET_FILE, key, keyword, false, name, ZELVIK_DECIMAL, 5, false, kValueBytes, kValueBytes, 0, 0,
           record_offset, 5 * sizeof(int32_t), {at}, 1, kPieceBytes};
 }
-constexpr field_layout chest(int64_t at) { return piece(ZELVIK_CHEST, "chest", "TORSE:", "Chest", offsetof(set_record, chest), at); }
-constexpr field_layout arms(int64_t at) { return piece(ZELVIK_ARMS, "arms", "GANTS:", "Arms", offsetof(set_record, arms), at); }
-constexpr field_layout waist(int64_t at) { return piece(ZELVIK_WAIST, "waist", "TAILLE:", "Waist", offsetof(set_record, waist), at); }
-constexpr field_layout legs(int64_t at) { return piece(ZELVIK_LEGS, "legs", "JAMBES:", "Legs", offsetof(set_record, legs), at); }
-constexpr field_layout head(int64_t at) { return piece(ZELVIK_HEAD, "head", "CASQUE:", "Head", offsetof(set_record, head), at); }
+constexpr field_layout torse(int64_t at) { return piece(ZELVIK_TORSE, "torse", "TORSE:", "Chest", offsetof(set_record, torse), at); }
+constexpr field_layout gants(int64_t at) { return piece(ZELVIK_GANTS, "gants", "GANTS:", "Arms", offsetof(set_record, gants), at); }
+constexpr field_layout taille(int64_t at) { return piece(ZELVIK_TAILLE, "taille", "TAILLE:", "Waist", offsetof(set_record, taille), at); }
+constexpr field_layout jambes(int64_t at) { return piece(ZELVIK_JAMBES, "jambes", "JAMBES:", "Legs", offsetof(set_record, jambes), at); }
+constexpr field_layout casque(int64_t at) { return piece(ZELVIK_CASQUE, "casque", "CASQUE:", "Head", offsetof(set_record, casque), at); }
 // The weapon's first value is one byte.
-constexpr field_layout weapon(int64_t at) {
-  return {ZELVIK_WEAPON, ZELVIK_SET_FILE, "weapon", "ARME:", false, "Weapon", ZELVIK_DECIMAL, 6, false,
-          kWeaponFirstBytes, kValueBytes, 0, 0, offsetof(set_record, weapon), sizeof(set_record::weapon), {at}, 1,
-          kWeaponBytes};
+constexpr field_layout arme(int64_t at) {
+  return {ZELVIK_ARME, ZELVIK_SET_FILE, "arme", "ARME:", false, "Weapon", ZELVIK_DECIMAL, 6, false,
+          kArmeFirstBytes, kValueBytes, 0, 0, offsetof(set_record, arme), sizeof(set_record::arme), {at}, 1,
+          kArmeBytes};
 }
-constexpr field_layout items(int64_t at) {
-  return {ZELVIK_ITEMS, ZELVIK_SET_FILE, "items", "OBJETS:", false, "Items", ZELVIK_DECIMAL, kMaxItems, true,
-          kValueBytes, kValueBytes, 0, 0, offsetof(set_record, items), sizeof(set_record::items), {at}, 1,
-          kItemBytes * kMaxItems};
+constexpr field_layout objets(int64_t at) {
+  return {ZELVIK_OBJETS, ZELVIK_SET_FILE, "objets", "OBJETS:", false, "Items", ZELVIK_DECIMAL, kMaxObjets, true,
+          kValueBytes, kValueBytes, 0, 0, offsetof(set_record, objets), sizeof(set_record::objets), {at}, 1,
+          kObjetBytes * kMaxObjets};
 }
 // A one-line text keeps at most its record's bytes less two (the reader's
 // line end and terminator).
@@ -99,9 +99,9 @@ constexpr field_layout client(int64_t at) {
   return line(ZELVIK_CLIENT, "client", "CLIENT:", false, "Client", offsetof(quest_record, client), kClientSize,
               kClientSize, at, kClientSize);
 }
-constexpr field_layout second_monster(int64_t at) {
-  return line(ZELVIK_SECOND_MONSTER, "second_monster", "PMONSTRE:", true, "Second monster text",
-              offsetof(quest_record, second_monster), kSecondMonsterSize, kSecondMonsterSize, at, kSecondMonsterSize);
+constexpr field_layout pmonstre(int64_t at) {
+  return line(ZELVIK_PMONSTRE, "pmonstre", "PMONSTRE:", true, "Second monster text",
+              offsetof(quest_record, pmonstre), kPmonstreSize, kPmonstreSize, at, kPmonstreSize);
 }
 // A game may keep fewer bytes of the win text than the record holds.
 constexpr field_layout win(int64_t at, size_t stored_bytes) {
@@ -118,19 +118,19 @@ constexpr field_layout description(int64_t at) {
           1, false, 0, 0, kDescriptionSize - 1, kDescriptionSize, offsetof(quest_record, description),
           kDescriptionSize, {at}, 1, kDescriptionSize};
 }
-constexpr field_layout time(int64_t at) {
-  return {ZELVIK_TIME, ZELVIK_DETAILS_FILE, "time", "TEMPS:", false, "Time (minutes)", ZELVIK_MINUTES, 1, false,
-          kTimeBytes, kTimeBytes, 0, 0, offsetof(quest_record, time), sizeof(int32_t), {at}, 1, kTimeBytes};
+constexpr field_layout temps(int64_t at) {
+  return {ZELVIK_TEMPS, ZELVIK_DETAILS_FILE, "temps", "TEMPS:", false, "Time (minutes)", ZELVIK_MINUTES, 1, false,
+          kTempsBytes, kTempsBytes, 0, 0, offsetof(quest_record, temps), sizeof(int32_t), {at}, 1, kTempsBytes};
 }
 // The monster number's byte stands at four places.
-constexpr field_layout monster(int64_t a, int64_t b, int64_t c, int64_t d) {
-  return {ZELVIK_MONSTER, ZELVIK_DETAILS_FILE, "monster", "MONSTRE:", true, "Monster (hexadecimal)",
-          ZELVIK_HEXADECIMAL, 1, false, 1, 1, 0, 0, offsetof(quest_record, monster), sizeof(uint32_t), {a, b, c, d},
+constexpr field_layout monstre(int64_t a, int64_t b, int64_t c, int64_t d) {
+  return {ZELVIK_MONSTRE, ZELVIK_DETAILS_FILE, "monstre", "MONSTRE:", true, "Monster (hexadecimal)",
+          ZELVIK_HEXADECIMAL, 1, false, 1, 1, 0, 0, offsetof(quest_record, monstre), sizeof(uint32_t), {a, b, c, d},
           4, 1};
 }
-constexpr field_layout stars(int64_t at) {
-  return {ZELVIK_STARS, ZELVIK_DETAILS_FILE, "stars", "ETOILES:", false, "Stars", ZELVIK_DECIMAL, 1, false, 1, 1, 0,
-          0, offsetof(quest_record, stars), sizeof(int32_t), {at}, 1, 1};
+constexpr field_layout etoiles(int64_t at) {
+  return {ZELVIK_ETOILES, ZELVIK_DETAILS_FILE, "etoiles", "ETOILES:", false, "Stars", ZELVIK_DECIMAL, 1, false, 1, 1, 0,
+          0, offsetof(quest_record, etoiles), sizeof(int32_t), {at}, 1, 1};
 }
 
 }  // namespace field_rows
@@ -139,37 +139,37 @@ constexpr field_layout stars(int64_t at) {
 // keeps the legs and head before the chest, and only 32 bytes of the
 // MHP3rd win text stand before its fail text.
 inline constexpr field_layout kMhp3rdFields[] = {
-    field_rows::chest(13),
-    field_rows::arms(25),
-    field_rows::waist(37),
-    field_rows::legs(49),
-    field_rows::head(61),
-    field_rows::weapon(0),
-    field_rows::items(83),
+    field_rows::torse(13),
+    field_rows::gants(25),
+    field_rows::taille(37),
+    field_rows::jambes(49),
+    field_rows::casque(61),
+    field_rows::arme(0),
+    field_rows::objets(83),
     field_rows::title(224),
-    field_rows::time(168),
-    field_rows::monster(196, 212, 2028, 2124),
-    field_rows::stars(182),
+    field_rows::temps(168),
+    field_rows::monstre(196, 212, 2028, 2124),
+    field_rows::etoiles(182),
     field_rows::client(600),
-    field_rows::second_monster(580),
+    field_rows::pmonstre(580),
     field_rows::win(260, 32),
     field_rows::fail(292),
     field_rows::description(328),
 };
 inline constexpr field_layout kMhfuFields[] = {
-    field_rows::chest(37),
-    field_rows::arms(49),
-    field_rows::waist(61),
-    field_rows::legs(13),
-    field_rows::head(25),
-    field_rows::weapon(0),
-    field_rows::items(71),
+    field_rows::torse(37),
+    field_rows::gants(49),
+    field_rows::taille(61),
+    field_rows::jambes(13),
+    field_rows::casque(25),
+    field_rows::arme(0),
+    field_rows::objets(71),
     field_rows::title(442),
-    field_rows::time(96),
-    field_rows::monster(116, 128, 3100, 2988),
-    field_rows::stars(106),
+    field_rows::temps(96),
+    field_rows::monstre(116, 128, 3100, 2988),
+    field_rows::etoiles(106),
     field_rows::client(816),
-    field_rows::second_monster(794),
+    field_rows::pmonstre(794),
     field_rows::win(476, kWinSize),
     field_rows::fail(512),
     field_rows::description(544),
@@ -197,7 +197,7 @@ constexpr const field_layout* field_in(std::span<const field_layout> fields, zel
 constexpr int positions_of(const field_layout& f) { return f.pairs ? 2 * f.values : f.values; }
 
 // The positions of a set field that a record gives: for the items, those
-// of its first item_count pairs (never fewer than none nor more than the
+// of its first nb_objets pairs (never fewer than none nor more than the
 // room).
 int positions_given(const field_layout& f, const set_record& r);
 

@@ -75,12 +75,12 @@ constexpr zelvik_field_id kLevel = static_cast<zelvik_field_id>(ZELVIK_FIELDS + 
 std::unique_ptr<grown_layout> grown(const quest_layout& from, int64_t plate_at, int64_t level_at) {
   auto out = std::make_unique<grown_layout>();
   out->fields.assign(from.fields.begin(), from.fields.end());
-  field_layout plate = *field_in(from.fields, ZELVIK_CHEST);
+  field_layout plate = *field_in(from.fields, ZELVIK_TORSE);
   plate.id = kPlate;
   plate.key = "plate";
   plate.keyword = "PLASTRON:";
   plate.at[0] = plate_at;
-  field_layout level = *field_in(from.fields, ZELVIK_STARS);
+  field_layout level = *field_in(from.fields, ZELVIK_ETOILES);
   level.id = kLevel;
   level.key = "level";
   level.keyword = "NIVEAU:";
@@ -93,7 +93,7 @@ std::unique_ptr<grown_layout> grown(const quest_layout& from, int64_t plate_at, 
     }
     return out->fields.end();
   };
-  out->fields.insert(before(ZELVIK_ITEMS), plate);
+  out->fields.insert(before(ZELVIK_OBJETS), plate);
   out->fields.insert(before(ZELVIK_DESCRIPTION), level);
   out->layout = {from.slot_base, from.slot_stride, out->fields};
   return out;
@@ -108,15 +108,15 @@ TEST(Layout, EveryConsumerFollowsAFieldAddedToTheTable) {
   std::vector<unsigned char> quest(static_cast<size_t>(quest_end(layout)), 0xee);
   set_record s;
   init_set(s);
-  for (int i = 0; i < 5; ++i) s.chest[i] = 0x101 * (i + 1);
-  s.item_count = 1;
-  s.items[0] = {5, 6};
+  for (int i = 0; i < 5; ++i) s.torse[i] = 0x101 * (i + 1);
+  s.nb_objets = 1;
+  s.objets[0] = {5, 6};
   write_set(layout, s, 2, quest.data());
   const int64_t slot2 = layout.slot_base + 2 * layout.slot_stride;
   for (int i = 0; i < 5; ++i) EXPECT_EQ(get_le(&quest[slot2 + 195 + 2 * i], 2), 0x101u * (i + 1)) << i;
   quest_record r;
   init_quest(r);
-  r.stars = 0x1234;
+  r.etoiles = 0x1234;
   write_details(layout, r, quest.data());
   EXPECT_EQ(get_le(&quest[174], 2), 0x1234u);
   EXPECT_EQ(quest[182], 0x34);  // the stars' own byte as before
@@ -129,8 +129,8 @@ TEST(Layout, EveryConsumerFollowsAFieldAddedToTheTable) {
   zelvik_details details;
   decode_sets(quest.data(), layout, *sets);
   decode_details(quest.data(), layout, details, nullptr);
-  EXPECT_EQ(sets->slots[2].chest[0], 77);
-  EXPECT_EQ(details.record.stars, 0x4321);
+  EXPECT_EQ(sets->slots[2].torse[0], 77);
+  EXPECT_EQ(details.record.etoiles, 0x4321);
   EXPECT_TRUE(details.written & (1u << kLevel));
 
   // The text writers write it under its keyword, in the table's order, and
@@ -167,17 +167,17 @@ TEST(Layout, EveryConsumerFollowsAFieldAddedToTheTable) {
   EXPECT_STREQ(level.key, "level");
   EXPECT_STREQ(level.keyword, "NIVEAU:");
   EXPECT_EQ(level.stored_bytes[ZELVIK_MHFU], 2u);
-  EXPECT_EQ(level.record_offset, offsetof(quest_record, stars));
+  EXPECT_EQ(level.record_offset, offsetof(quest_record, etoiles));
   EXPECT_EQ(value_at(layout, *field_in(layout.fields, kLevel), 0, 0), 174);
   EXPECT_EQ(value_at(layout, *field_in(layout.fields, kPlate), 1, 4), layout.slot_base + layout.slot_stride + 203);
 
   // Typed values are read and shown by it, as its two bytes store them.
   zelvik_value v;
   ASSERT_EQ(set_value(layout.fields, sets.get(), &details, kLevel, 0, 0, "70000", 5, &v), ZELVIK_OK);
-  EXPECT_EQ(details.record.stars, 70000);
+  EXPECT_EQ(details.record.etoiles, 70000);
   EXPECT_EQ(v.stored, 70000u & 0xffff);
   ASSERT_EQ(set_value(layout.fields, sets.get(), &details, kPlate, 3, 4, "-1", 2, &v), ZELVIK_OK);
-  EXPECT_EQ(sets->slots[3].chest[4], -1);
+  EXPECT_EQ(sets->slots[3].torse[4], -1);
   char text[24];
   size_t size = 0;
   ASSERT_EQ(get_value(layout.fields, sets.get(), &details, kLevel, 0, 0, text, sizeof text, &size, &v), ZELVIK_OK);

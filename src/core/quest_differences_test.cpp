@@ -40,7 +40,7 @@ TEST(QuestDifferences, EachValueByItsOwnBytes) {
     for (int i = 0; i < ZELVIK_FIELDS; ++i) {
       const zelvik_field& f = *zelvik_field_info(static_cast<zelvik_field_id>(i));
       const bool set_field = f.source == ZELVIK_SET_FILE;
-      const int positions = f.id == ZELVIK_ITEMS ? 2 * f.values : set_field ? f.values : 1;
+      const int positions = f.id == ZELVIK_OBJETS ? 2 * f.values : set_field ? f.values : 1;
       for (int slot : set_field ? std::vector<int>{0, 4} : std::vector<int>{0}) {
         for (int p = 0; p < positions; ++p) {
           const size_t bytes = f.rule == ZELVIK_LINE || f.rule == ZELVIK_TEXT
@@ -65,19 +65,19 @@ TEST(QuestDifferences, OrderedByFieldSlotAndPositionOnce) {
   const zelvik_game g = ZELVIK_MHFU;
   const std::string quest(zelvik_quest_size(g) + 10, '\0');
   std::string other = quest;
-  for (int place = 0; place < 4; ++place) other[zelvik_field_offset(g, ZELVIK_MONSTER, 0, place)] = 1;
-  other[zelvik_field_offset(g, ZELVIK_ITEMS, 3, 7)] = 1;
-  other[zelvik_field_offset(g, ZELVIK_CHEST, 2, 4) + 1] = 1;
-  other[zelvik_field_offset(g, ZELVIK_CHEST, 2, 0)] = 1;
+  for (int place = 0; place < 4; ++place) other[zelvik_field_offset(g, ZELVIK_MONSTRE, 0, place)] = 1;
+  other[zelvik_field_offset(g, ZELVIK_OBJETS, 3, 7)] = 1;
+  other[zelvik_field_offset(g, ZELVIK_TORSE, 2, 4) + 1] = 1;
+  other[zelvik_field_offset(g, ZELVIK_TORSE, 2, 0)] = 1;
   other[zelvik_field_offset(g, ZELVIK_DESCRIPTION, 0, 0) + 249] = 1;
   other[quest.size() - 1] = 1;  // past the quest's values
-  other[zelvik_field_offset(g, ZELVIK_CHEST, 0, 4) + 2] = 1;  // the two bytes after a piece hold no value
+  other[zelvik_field_offset(g, ZELVIK_TORSE, 0, 4) + 2] = 1;  // the two bytes after a piece hold no value
   long long count = 0;
   EXPECT_EQ(differences(g, quest, other, &count),
-            (std::vector<named>{{ZELVIK_CHEST, 2, 0},
-                                {ZELVIK_CHEST, 2, 4},
-                                {ZELVIK_ITEMS, 3, 7},
-                                {ZELVIK_MONSTER, 0, 0},
+            (std::vector<named>{{ZELVIK_TORSE, 2, 0},
+                                {ZELVIK_TORSE, 2, 4},
+                                {ZELVIK_OBJETS, 3, 7},
+                                {ZELVIK_MONSTRE, 0, 0},
                                 {ZELVIK_DESCRIPTION, 0, 0}}));
   EXPECT_EQ(count, 5);
   EXPECT_EQ(differences(g, quest, quest), std::vector<named>{});

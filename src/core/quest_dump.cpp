@@ -41,7 +41,7 @@ void decode_sets(const unsigned char* quest, const quest_layout& layout, zelvik_
     const unsigned char* const base = quest + layout.slot_base + layout.slot_stride * slot;
     for (const field_layout& f : layout.fields) {
       if (f.source != ZELVIK_SET_FILE) continue;
-      if (f.pairs) r.item_count = f.values;
+      if (f.pairs) r.nb_objets = f.values;
       for (int p = 0; p < positions_of(f); ++p) {
         *set_value_in(r, f, p) = static_cast<int32_t>(get_le(base + f.at[0] + value_offset(f, p), value_bytes(f, p)));
       }
@@ -70,12 +70,12 @@ void cut_items_to_template(zelvik_sets& sets, const zelvik_sets* template_sets) 
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!sets.found[slot]) continue;
     set_record& r = sets.slots[slot];
-    const item_pair* const kept = template_sets->slots[slot].items;
-    int n = r.item_count;  // decoded: all kMaxItems
-    while (n > 0 && r.items[n - 1].id == 0 && r.items[n - 1].qty == 0 && kept[n - 1].id == 0 &&
+    const objet* const kept = template_sets->slots[slot].objets;
+    int n = r.nb_objets;  // decoded: all kMaxObjets
+    while (n > 0 && r.objets[n - 1].id == 0 && r.objets[n - 1].qty == 0 && kept[n - 1].id == 0 &&
            kept[n - 1].qty == 0) {
       --n;
     }
-    r.item_count = n;
+    r.nb_objets = n;
   }
 }

@@ -9,7 +9,7 @@
 #include "records.h"
 
 // `quest` holds at least quest_size bytes. Every slot is found and holds
-// all kMaxItems items, as the quest file has them; every details field is
+// all kMaxObjets items, as the quest file has them; every details field is
 // written. The four monster bytes are one field: the first is kept, with a
 // warning when the others differ.
 void decode_sets(const unsigned char* quest, const quest_layout& layout, zelvik_sets& sets);

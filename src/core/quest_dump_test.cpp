@@ -67,7 +67,7 @@ TEST(QuestDecode, RecordsBuildTheBytesTheyWereReadFrom) {
       // The monster bytes are one field: only the first can come back.
       std::string want = quest;
       for (int place = 1; place < 4; ++place) {
-        want[zelvik_field_offset(g, ZELVIK_MONSTER, 0, place)] = quest[zelvik_field_offset(g, ZELVIK_MONSTER, 0, 0)];
+        want[zelvik_field_offset(g, ZELVIK_MONSTRE, 0, place)] = quest[zelvik_field_offset(g, ZELVIK_MONSTRE, 0, 0)];
       }
       EXPECT_EQ(again, want);
       // Each number is its own bytes, no more: a text writes it as such.
@@ -78,16 +78,16 @@ TEST(QuestDecode, RecordsBuildTheBytesTheyWereReadFrom) {
         return v;
       };
       const zelvik_set_record& s4 = records->first.slots[4];
-      EXPECT_EQ(static_cast<uint32_t>(s4.weapon[0]), stored(ZELVIK_WEAPON, 4, 0, 1));
-      EXPECT_EQ(static_cast<uint32_t>(s4.weapon[5]), stored(ZELVIK_WEAPON, 4, 5, 2));
-      EXPECT_EQ(static_cast<uint32_t>(s4.head[4]), stored(ZELVIK_HEAD, 4, 4, 2));
-      EXPECT_EQ(static_cast<uint32_t>(s4.items[19].qty), stored(ZELVIK_ITEMS, 4, 39, 2));
+      EXPECT_EQ(static_cast<uint32_t>(s4.arme[0]), stored(ZELVIK_ARME, 4, 0, 1));
+      EXPECT_EQ(static_cast<uint32_t>(s4.arme[5]), stored(ZELVIK_ARME, 4, 5, 2));
+      EXPECT_EQ(static_cast<uint32_t>(s4.casque[4]), stored(ZELVIK_CASQUE, 4, 4, 2));
+      EXPECT_EQ(static_cast<uint32_t>(s4.objets[19].qty), stored(ZELVIK_OBJETS, 4, 39, 2));
       const zelvik_quest_record& d = records->second.record;
-      EXPECT_EQ(static_cast<uint32_t>(d.stars), stored(ZELVIK_STARS, 0, 0, 1));
-      EXPECT_EQ(d.monster, stored(ZELVIK_MONSTER, 0, 0, 1));
-      EXPECT_EQ(static_cast<uint32_t>(d.time) & 0xffffff, stored(ZELVIK_TIME, 0, 0, 3));
+      EXPECT_EQ(static_cast<uint32_t>(d.etoiles), stored(ZELVIK_ETOILES, 0, 0, 1));
+      EXPECT_EQ(d.monstre, stored(ZELVIK_MONSTRE, 0, 0, 1));
+      EXPECT_EQ(static_cast<uint32_t>(d.temps) & 0xffffff, stored(ZELVIK_TEMPS, 0, 0, 3));
       EXPECT_EQ(log.warnings, "q.pat: warning: MONSTRE: the four monster bytes differ; the first, at offset " +
-                                  std::to_string(zelvik_field_offset(g, ZELVIK_MONSTER, 0, 0)) + ", is written\n");
+                                  std::to_string(zelvik_field_offset(g, ZELVIK_MONSTRE, 0, 0)) + ", is written\n");
     }
   }
 }
@@ -120,7 +120,7 @@ const std::string kMonster = "{monster}";
 std::vector<dump_case> dump_cases() {
   auto none = [](std::string&, zelvik_game) {};
   auto monster_places_differ = [](std::string& q, zelvik_game g) {
-    q[zelvik_field_offset(g, ZELVIK_MONSTER, 0, 2)] = 0x20;
+    q[zelvik_field_offset(g, ZELVIK_MONSTRE, 0, 2)] = 0x20;
   };
   return {
       {"the details file as the dump writes it", kDetails, none, "", "", {}},
@@ -135,10 +135,10 @@ std::vector<dump_case> dump_cases() {
        [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_DESCRIPTION, std::string("ab\0\0c", 5)); },
        kDetails.substr(0, kDetails.size() - 18) + std::string("ab\0\0cone\nLine two\n", 18), "", {}},
       {"a stored time of 10001", kDetails,
-       [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_TIME, std::string("\x11\x27\x00", 3)); },
+       [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_TEMPS, std::string("\x11\x27\x00", 3)); },
        with_line(kDetails, "TEMPS:", "6"),
        "q.pat: warning: TEMPS: the time 10001 is no whole number of 1800 in 24 bits; written as the nearest, 6\n",
-       {ZELVIK_TIME}},
+       {ZELVIK_TEMPS}},
       {"a client of 17 bytes", kDetails,
        [](std::string& q, zelvik_game g) { put_at(q, g, ZELVIK_CLIENT, std::string(17, 'c')); },
        with_line(kDetails, "CLIENT:", std::string(16, 'c')),
@@ -161,9 +161,9 @@ std::vector<dump_case> dump_cases() {
          put_at(q, g, ZELVIK_DESCRIPTION, "\x1a");
          put_at(q, g, ZELVIK_FAIL, std::string(30, 'f'));
          put_at(q, g, ZELVIK_WIN, "w\n");
-         put_at(q, g, ZELVIK_SECOND_MONSTER, std::string(18, 'p'));
+         put_at(q, g, ZELVIK_PMONSTRE, std::string(18, 'p'));
          put_at(q, g, ZELVIK_CLIENT, "c\x1a");
-         put_at(q, g, ZELVIK_TIME, std::string("\x01\x00\x00", 3));
+         put_at(q, g, ZELVIK_TEMPS, std::string("\x01\x00\x00", 3));
          put_at(q, g, ZELVIK_TITLE, "t\x1a\n");
          monster_places_differ(q, g);
        },
@@ -176,7 +176,7 @@ std::vector<dump_case> dump_cases() {
        "q.pat: warning: WIN: a byte a details file cannot give (line end or Ctrl-Z) is written as a blank\n"
        "q.pat: warning: FAIL: the text is longer than a details file can give; cut to 28 bytes\n"
        "q.pat: warning: DESCRIPTION: a byte a details file cannot give (CR or Ctrl-Z) is written as a blank\n",
-       {ZELVIK_TITLE, ZELVIK_TIME, ZELVIK_CLIENT, ZELVIK_SECOND_MONSTER, ZELVIK_WIN, ZELVIK_FAIL, ZELVIK_DESCRIPTION}},
+       {ZELVIK_TITLE, ZELVIK_TEMPS, ZELVIK_CLIENT, ZELVIK_PMONSTRE, ZELVIK_WIN, ZELVIK_FAIL, ZELVIK_DESCRIPTION}},
   };
 }
 
@@ -203,18 +203,18 @@ TEST(QuestDecode, EachMonsterPlaceThatDiffersIsSaid) {
     for (int place = 0; place < 4; ++place) {
       SCOPED_TRACE(testing::Message() << zelvik_game_name(g) << " place " << place);
       std::string quest(zelvik_quest_size(g), '\0');
-      for (int p = 0; p < 4; ++p) quest[zelvik_field_offset(g, ZELVIK_MONSTER, 0, p)] = '\x2a';
-      if (place > 0) quest[zelvik_field_offset(g, ZELVIK_MONSTER, 0, place)] = '\x2b';
+      for (int p = 0; p < 4; ++p) quest[zelvik_field_offset(g, ZELVIK_MONSTRE, 0, p)] = '\x2a';
+      if (place > 0) quest[zelvik_field_offset(g, ZELVIK_MONSTRE, 0, place)] = '\x2b';
       auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
       diagnostic_log log;
       const zelvik_report report = log.report();
       ASSERT_EQ(zelvik_decode(g, reinterpret_cast<const unsigned char*>(quest.data()), quest.size(), &records->first,
                               &records->second, &report),
                 ZELVIK_OK);
-      EXPECT_EQ(records->second.record.monster, 0x2au);
+      EXPECT_EQ(records->second.record.monstre, 0x2au);
       EXPECT_EQ(log.warnings, place == 0 ? ""
                                          : "q.pat: warning: MONSTRE: the four monster bytes differ; the first, at "
-                                           "offset " + std::to_string(zelvik_field_offset(g, ZELVIK_MONSTER, 0, 0)) +
+                                           "offset " + std::to_string(zelvik_field_offset(g, ZELVIK_MONSTRE, 0, 0)) +
                                                ", is written\n");
     }
   }
@@ -230,7 +230,7 @@ TEST(QuestDump, TextsBuildTheQuestTheyWereReadFrom) {
       ASSERT_EQ(d->status, ZELVIK_OK);
       const bool monster = c.warnings.rfind(kMonster, 0) == 0;
       EXPECT_EQ(d->log.warnings, monster ? "q.pat: warning: MONSTRE: the four monster bytes differ; the first, at offset " +
-                                               std::to_string(zelvik_field_offset(g, ZELVIK_MONSTER, 0, 0)) +
+                                               std::to_string(zelvik_field_offset(g, ZELVIK_MONSTRE, 0, 0)) +
                                                ", is written\n" + c.warnings.substr(kMonster.size())
                                          : c.warnings);
       if (c.dumped_details != "-") {
@@ -283,7 +283,7 @@ TEST(QuestDump, ZeroPairsCoverTheTemplate) {
                             "");
     // Shorter than a quest, ending inside slot 4's items: read as padded
     // with zeros, not with what stands in memory after it.
-    const size_t end = static_cast<size_t>(zelvik_field_offset(g, ZELVIK_ITEMS, 4, 20));
+    const size_t end = static_cast<size_t>(zelvik_field_offset(g, ZELVIK_OBJETS, 4, 20));
     tpl.replace(end, tpl.size() - end, tpl.size() - end, 'x');
     tpl.resize(end);
     auto records = std::make_unique<std::pair<zelvik_sets, zelvik_details>>();
@@ -291,11 +291,11 @@ TEST(QuestDump, ZeroPairsCoverTheTemplate) {
                                 reinterpret_cast<const unsigned char*>(tpl.data()), tpl.size(), &records->first,
                                 &records->second, nullptr),
               ZELVIK_OK);
-    EXPECT_EQ(records->first.slots[0].item_count, 4);
-    EXPECT_EQ(records->first.slots[1].item_count, 3);
-    EXPECT_EQ(records->first.slots[2].item_count, 2);
-    EXPECT_EQ(records->first.slots[3].item_count, 1);
-    EXPECT_EQ(records->first.slots[4].item_count, 0);
+    EXPECT_EQ(records->first.slots[0].nb_objets, 4);
+    EXPECT_EQ(records->first.slots[1].nb_objets, 3);
+    EXPECT_EQ(records->first.slots[2].nb_objets, 2);
+    EXPECT_EQ(records->first.slots[3].nb_objets, 1);
+    EXPECT_EQ(records->first.slots[4].nb_objets, 0);
     EXPECT_EQ((std::vector<int>(records->first.found, records->first.found + kSlots)),
               (std::vector<int>{1, 1, 1, 1, 1}));
     // The texts of those records, built onto the template, give the
@@ -330,9 +330,9 @@ TEST(QuestDump, SetsOfAnyBytesBuildAgain) {
     diagnostic_log log;
     const std::string again = built(g, std::string(zelvik_quest_size(g), '\0'), d->sets, "", &log);
     // Every value of every slot, where the table says the quest keeps it.
-    for (int f = ZELVIK_CHEST; f <= ZELVIK_ITEMS; ++f) {
+    for (int f = ZELVIK_TORSE; f <= ZELVIK_OBJETS; ++f) {
       const zelvik_field* field = zelvik_field_info(static_cast<zelvik_field_id>(f));
-      const int positions = f == ZELVIK_ITEMS ? 2 * field->values : field->values;
+      const int positions = f == ZELVIK_OBJETS ? 2 * field->values : field->values;
       for (int slot = 0; slot < kSlots; ++slot) {
         for (int p = 0; p < positions; ++p) {
           const size_t at = static_cast<size_t>(zelvik_field_offset(g, field->id, slot, p));

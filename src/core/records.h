@@ -13,41 +13,41 @@
 #include "zelvik.h"
 
 constexpr int kSlots = ZELVIK_SLOTS;
-constexpr int kMaxItems = ZELVIK_MAX_ITEMS;
+constexpr int kMaxObjets = ZELVIK_MAX_ITEMS;
 
 // The records are the C interface's own, so that a caller's records are
 // the core's, with no copy between them.
-using item_pair = zelvik_item;
+using objet = zelvik_item;
 using set_record = zelvik_set_record;
 using quest_record = zelvik_quest_record;
 
 constexpr size_t kTitleSize = sizeof(quest_record::title);
 constexpr size_t kWinSize = sizeof(quest_record::win);
 constexpr size_t kFailSize = sizeof(quest_record::fail);
-constexpr size_t kSecondMonsterSize = sizeof(quest_record::second_monster);
+constexpr size_t kPmonstreSize = sizeof(quest_record::pmonstre);
 constexpr size_t kClientSize = sizeof(quest_record::client);
 constexpr size_t kDescriptionSize = sizeof(quest_record::description);
 
 // How many bytes the quest file gives each value: the weapon's first value
 // one, every other set value two, the time three; the title field's first
 // kTitleWritten bytes.
-constexpr int kWeaponFirstBytes = 1;
+constexpr int kArmeFirstBytes = 1;
 constexpr int kValueBytes = 2;
-constexpr int kTimeBytes = 3;
+constexpr int kTempsBytes = 3;
 constexpr size_t kTitleWritten = 30;
 
 // The blocks of a set slot: the weapon, an armour piece, one item pair.
-constexpr int kWeaponBytes = kWeaponFirstBytes + 5 * kValueBytes;
+constexpr int kArmeBytes = kArmeFirstBytes + 5 * kValueBytes;
 constexpr int kPieceBytes = 5 * kValueBytes;
-constexpr int kItemBytes = 2 * kValueBytes;
+constexpr int kObjetBytes = 2 * kValueBytes;
 
 // The time is stored as this many times the number of minutes written.
-constexpr uint32_t kTimeUnit = 1800;
+constexpr uint32_t kTempsUnit = 1800;
 
 // The minutes whose 1800-fold has the same low `bits` bits (24 or 32) as
-// `time`, the one nearest to zero; false when there is none (`time` is no
+// `temps`, the one nearest to zero; false when there is none (`temps` is no
 // multiple of 8).
-bool minutes_for(uint32_t time, int bits, int32_t* minutes);
+bool minutes_for(uint32_t temps, int bits, int32_t* minutes);
 
 // The time rule, both ways. A quest that stores `stored` in its `bits`
 // bits holds the time of the minutes whose 1800-fold it is, where there

@@ -12,7 +12,7 @@ namespace {
 
 TEST(Records, MinutesForAStoredTime) {
   const struct {
-    uint32_t time;
+    uint32_t temps;
     int bits;
     bool whole;
     int32_t minutes;
@@ -40,9 +40,9 @@ TEST(Records, MinutesForAStoredTime) {
       {0x1000000 + 90000, 32, true, 69206066},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.time);
+    SCOPED_TRACE(c.temps);
     int32_t minutes = 12345;
-    EXPECT_EQ(minutes_for(c.time, c.bits, &minutes), c.whole);
+    EXPECT_EQ(minutes_for(c.temps, c.bits, &minutes), c.whole);
     // The minutes are stored only when there are such minutes.
     EXPECT_EQ(minutes, c.whole ? c.minutes : 12345);
   }

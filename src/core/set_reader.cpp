@@ -95,7 +95,7 @@ long long read_count_line(text_stream& in) {
   return negative ? -value : value;
 }
 
-void read_items(const field_layout& f, set_record& record, text_stream& in) {
+void recup_objets(const field_layout& f, set_record& record, text_stream& in) {
   char line[kLineSize];
   const int64_t count_line = in.line;
   size_t length = text_read_line(in, line, sizeof line);
@@ -114,7 +114,7 @@ void read_items(const field_layout& f, set_record& record, text_stream& in) {
               quoted(line).c_str());
   }
   const int room = f.values;
-  record.item_count = static_cast<int32_t>(count < 0 ? 0 : count < room ? count : room);
+  record.nb_objets = static_cast<int32_t>(count < 0 ? 0 : count < room ? count : room);
   long long dropped = 0;
   bool id_failed = false;
   for (long long i = 0; i < count; ++i) {
@@ -174,7 +174,7 @@ set_stage_status read_sets(text_stream& in, set_record (&sets)[kSlots], bool (&f
       const std::string due(piece.keyword);
       if (label.upper == due + "\n") {
         if (piece.pairs) {
-          read_items(piece, sets[slot], in);
+          recup_objets(piece, sets[slot], in);
         } else {
           read_piece(set_value_in(sets[slot], piece, 0), piece.values, in, piece.keyword);
         }
@@ -206,7 +206,7 @@ set_stage_status read_sets(text_stream& in, set_record (&sets)[kSlots], bool (&f
     const keyword_line end = read_keyword_line(in);
     if (end.upper.find("BEGIN SET:") != std::string::npos) {
       text_warn(in, end.line, "this line is read as the end of set %d, so the block it begins is lost%s", slot + 1,
-                sets[slot].item_count == 0 ? " (after an item count of 0, leave a blank line)" : "");
+                sets[slot].nb_objets == 0 ? " (after an item count of 0, leave a blank line)" : "");
     } else if (!is_blank(end.text)) {
       text_warn(in, end.line, "the rest of the line after set %d's last item, %s, is ignored", slot + 1,
                 quoted(end.text).c_str());

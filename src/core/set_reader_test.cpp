@@ -63,9 +63,9 @@ set_record empty_set() {
 }
 
 // `r` with only the pieces named kept; the others, and the items, zero.
-set_record only_chest(set_record r) {
+set_record only_torse(set_record r) {
   set_record z = empty_set();
-  std::copy(std::begin(r.chest), std::end(r.chest), z.chest);
+  std::copy(std::begin(r.torse), std::end(r.torse), z.torse);
   return z;
 }
 
@@ -115,13 +115,13 @@ std::vector<reader_case> reader_cases() {
       {"an item count above twenty with twenty items", "1\n" + replaced(B1, "OBJETS:\n3\n300,10\n301,11\n302,12\n",
                                                                           "OBJETS:\n25\n" + items_pairs(1, 20)),
        {edit(S1, [](set_record& r) {
-          r.item_count = 20;
-          for (int i = 0; i < 20; ++i) r.items[i] = {i + 1, i + 501};
+          r.nb_objets = 20;
+          for (int i = 0; i < 20; ++i) r.objets[i] = {i + 1, i + 501};
         })},
        "", "in.set:37: warning: item 21 of 25 is not a number (found the end of the file); it stays zero\n"},
       {"a lone CR between the values of a piece", "1\n" + replaced(B1, "1001 1002", "1001\r1002"), {S1}, ""},
       {"a piece with a value too many", "1\n" + replaced(B1, "1001 1002 1003 1004 1005\n", "1001 1002 1003 1004 1005 0\n"),
-       {only_chest(S1)}, "",
+       {only_torse(S1)}, "",
        "in.set:4: warning: TORSE: takes 5 values; the rest, \"0\", is read as the next line of the set\n"
        "in.set:4: warning: set 1: expected \"GANTS:\" (found \"0\"); the piece stays zero\n"
        "in.set:5: warning: set 1: expected \"TAILLE:\" (found \"GANTS:\"); the block is out of step since an earlier line; the piece stays zero\n"
@@ -140,7 +140,7 @@ std::vector<reader_case> reader_cases() {
       {"lower case labels and headers", lower("2\n" + B1 + block_text(S2, "  Begin Set: #2 (lance)")),
        {S1, S2}, ""},
       {"label with a trailing blank", "2\n" + replaced(B1, "GANTS:\n", "GANTS: \n") + B2,
-       {only_chest(S1)}, "No Set 2\n",
+       {only_torse(S1)}, "No Set 2\n",
            "in.set:5: warning: set 1: expected \"GANTS:\" (found \"GANTS: \"); the label must stand alone on its line, without blanks; the piece stays zero\n"
            "in.set:6: warning: set 1: expected \"TAILLE:\" (found \"1101 1102 1103 1104 1105\"); the piece stays zero\n"
            "in.set:7: warning: set 1: expected \"JAMBES:\" (found \"TAILLE:\"); the block is out of step since an earlier line; the piece stays zero\n"
@@ -160,18 +160,18 @@ std::vector<reader_case> reader_cases() {
            "in.set:9: warning: set 1: expected \"OBJETS:\" (found \"JAMBES:\"); the block is out of step since an earlier line; the piece stays zero\n"
            "in.set:10: warning: the rest of the line after set 1's last item, \"1301 1302 1303 1304 1305\", is ignored\n"},
       {"fewer values than a piece takes", "1\n" + replaced(B1, "1001 1002 1003 1004 1005\n", "1001 1002 1003\n"),
-       {edit(S1, [](set_record& r) { r.chest[3] = r.chest[4] = 0; })}, "",
+       {edit(S1, [](set_record& r) { r.torse[3] = r.torse[4] = 0; })}, "",
            "in.set:5: warning: TORSE: value 4 of 5 is not a number (found \"GANTS:\"); it stays zero\n"},
       {"a lone sign among the values", "1\n" + replaced(B1, "1001 1002 1003 1004 1005\n", "1001 1002 - 1003 1004\n"),
        {edit(S1, [](set_record& r) {
-         r.chest[2] = 0;
-         r.chest[3] = 1003;
-         r.chest[4] = 1004;
+         r.torse[2] = 0;
+         r.torse[3] = 1003;
+         r.torse[4] = 1004;
        })},
        "",
        "in.set:4: warning: TORSE: value 3 of 5 is not a number (found \" 1003 1004\"); it stays zero\n"},
       {"more values than a piece takes", "1\n" + replaced(B1, "1004 1005\n", "1004 1005 9\n"),
-       {only_chest(S1)}, "",
+       {only_torse(S1)}, "",
            "in.set:4: warning: TORSE: takes 5 values; the rest, \"9\", is read as the next line of the set\n"
            "in.set:4: warning: set 1: expected \"GANTS:\" (found \"9\"); the piece stays zero\n"
            "in.set:5: warning: set 1: expected \"TAILLE:\" (found \"GANTS:\"); the block is out of step since an earlier line; the piece stays zero\n"
@@ -182,7 +182,7 @@ std::vector<reader_case> reader_cases() {
            "in.set:10: warning: the rest of the line after set 1's last item, \"1301 1302 1303 1304 1305\", is ignored\n"},
       {"a piece left out loses the next one too", "1\n" + replaced(B1, "GANTS:\n1101 1102 1103 1104 1105\n", ""),
        {edit(S1, [](set_record& r) {
-         for (int i = 0; i < 5; ++i) r.arms[i] = r.waist[i] = 0;
+         for (int i = 0; i < 5; ++i) r.gants[i] = r.taille[i] = 0;
        })},
        "",
            "in.set:5: warning: set 1: expected \"GANTS:\" (found \"TAILLE:\"); the block is out of step since an earlier line; the piece stays zero\n"
@@ -191,26 +191,26 @@ std::vector<reader_case> reader_cases() {
        {S1}, ""},
       {"values that do not fit", "1\n" + replaced(B1, "1001 1002 1003 1004 1005\n", "65537 4294967297 -65536 99999999999 0\n"),
        {edit(S1, [](set_record& r) {
-         r.chest[0] = 65537;
-         r.chest[1] = 1;
-         r.chest[2] = -65536;
-         r.chest[3] = 1215752191;
-         r.chest[4] = 0;
+         r.torse[0] = 65537;
+         r.torse[1] = 1;
+         r.torse[2] = -65536;
+         r.torse[3] = 1215752191;
+         r.torse[4] = 0;
        })},
        ""},
       {"negative values and a negative item count",
        "2\n" + replaced(replaced(B1, "1001 1002 1003 1004 1005\n", "-1 -2 -3 -4 -5\n"), items1, "OBJETS:\n-2\n\n") + B2,
        {edit(S1, [](set_record& r) {
-          for (int i = 0; i < 5; ++i) r.chest[i] = -1 - i;
-          r.item_count = 0;
+          for (int i = 0; i < 5; ++i) r.torse[i] = -1 - i;
+          r.nb_objets = 0;
         }),
         S2},
        ""},
       {"a pair without its comma", "2\n" + replaced(B1, items1, "OBJETS:\n2\n10 20\n30,40\n") + B2,
        {edit(S1, [](set_record& r) {
-          r.item_count = 2;
-          r.items[0] = {10, 0};
-          r.items[1] = {20, 0};
+          r.nb_objets = 2;
+          r.objets[0] = {10, 0};
+          r.objets[1] = {20, 0};
         }),
         S2},
        "",
@@ -219,8 +219,8 @@ std::vector<reader_case> reader_cases() {
            "in.set:18: warning: the rest of the line after set 1's last item, \"30,40\", is ignored\n"},
       {"pairs on the count line", "3\n" + replaced(B1, items1, "OBJETS:\n2 10,20 30,40\n") + B2 + B3,
        {edit(S1, [](set_record& r) {
-         r.item_count = 2;
-         r.items[0] = r.items[1] = {0, 0};
+         r.nb_objets = 2;
+         r.objets[0] = r.objets[1] = {0, 0};
        })},
        "No Set 2\nNo Set 3\n",
            "in.set:16: warning: the item count line holds more than the count: \"2 10,20 30,40\"; the items on it are lost (put each item on a line of its own after the count)\n"
@@ -230,16 +230,16 @@ std::vector<reader_case> reader_cases() {
            "in.set:19: warning: set 3 does not begin with a \"BEGIN SET:\" line (found \"2001 2002 2003 2004 2005\"); the slot is skipped\n"
            "in.set:35: warning: 1 more \"BEGIN SET:\" block after the 3 the count line announces is not read\n"},
       {"item count 0 right before the next header", "2\n" + replaced(B1, items1, "OBJETS:\n0\n") + B2,
-       {edit(S1, [](set_record& r) { r.item_count = 0; })}, "No Set 2\n",
+       {edit(S1, [](set_record& r) { r.nb_objets = 0; })}, "No Set 2\n",
            "in.set:17: warning: this line is read as the end of set 1, so the block it begins is lost (after an item count of 0, leave a blank line)\n"
            "in.set:18: warning: set 2 does not begin with a \"BEGIN SET:\" line (found \"TORSE:\"); the slot is skipped\n"},
       {"item count 0 and a blank line", "2\n" + replaced(B1, items1, "OBJETS:\n0\n\n") + B2,
-       {edit(S1, [](set_record& r) { r.item_count = 0; }), S2}, ""},
+       {edit(S1, [](set_record& r) { r.nb_objets = 0; }), S2}, ""},
       {"fewer pairs than the count", "3\n" + replaced(B1, items1, "OBJETS:\n3\n1,2\n3,4\n") + B2 + B3,
        {edit(S1, [](set_record& r) {
-         r.items[0] = {1, 2};
-         r.items[1] = {3, 4};
-         r.items[2] = {0, 0};
+         r.objets[0] = {1, 2};
+         r.objets[1] = {3, 4};
+         r.objets[2] = {0, 0};
        })},
        "No Set 2\nNo Set 3\n",
            "in.set:19: warning: item 3 of 3 is not a number (found \"BEGIN SET:\"); it stays zero\n"
@@ -250,32 +250,32 @@ std::vector<reader_case> reader_cases() {
       // The count keeps the low 32 bits of its value, as the record's field.
       {"item count 2^32 + 1 reads one pair", "2\n" + replaced(B1, items1, "OBJETS:\n4294967297\n7,8\n") + B2,
        {edit(S1, [](set_record& r) {
-          r.item_count = 1;
-          r.items[0] = {7, 8};
+          r.nb_objets = 1;
+          r.objets[0] = {7, 8};
         }),
         S2},
        ""},
       {"item count 2^31 is negative and reads none", "2\n" + replaced(B1, items1, "OBJETS:\n2147483648\n\n") + B2,
-       {edit(S1, [](set_record& r) { r.item_count = 0; }), S2}, ""},
+       {edit(S1, [](set_record& r) { r.nb_objets = 0; }), S2}, ""},
       {"file ends after OBJETS:", "1\n" + cut_at(B1, items1) + "OBJETS:\n",
-       {edit(S1, [](set_record& r) { r.item_count = 0; })}, "",
+       {edit(S1, [](set_record& r) { r.nb_objets = 0; })}, "",
            "in.set:16: warning: the file ends where the item count is due; no item is read\n"},
       {"item pairs spread over blanks, CR LF and lone CR", "1\n" + replaced(B1, items1,
            "OBJETS:\n6\n1,2\r\n+3 , -4\r5\t,\t6\v\f7\n,\n8\r\n\r\n 9,\r\n10 -11,0012 x\n"),
        {edit(S1, [](set_record& r) {
-          r.item_count = 6;
-          r.items[0] = {1, 2};
-          r.items[1] = {3, -4};
-          r.items[2] = {5, 6};
-          r.items[3] = {7, 8};
-          r.items[4] = {9, 10};
-          r.items[5] = {-11, 12};
+          r.nb_objets = 6;
+          r.objets[0] = {1, 2};
+          r.objets[1] = {3, -4};
+          r.objets[2] = {5, 6};
+          r.objets[3] = {7, 8};
+          r.objets[4] = {9, 10};
+          r.objets[5] = {-11, 12};
         })},
        "", "in.set:23: warning: the rest of the line after set 1's last item, \" x\", is ignored\n"},
       {"more than 20 items", "2\n" + replaced(B1, items1, "OBJETS:\n23\n" + items_pairs(1, 23)) + B2,
        {edit(S1, [](set_record& r) {
-          r.item_count = 20;
-          for (int i = 0; i < 20; ++i) r.items[i] = {i + 1, i + 501};
+          r.nb_objets = 20;
+          for (int i = 0; i < 20; ++i) r.objets[i] = {i + 1, i + 501};
         }),
         S2},
        "",
@@ -286,11 +286,11 @@ std::vector<reader_case> reader_cases() {
 // The record as text, for readable differences: the pieces and the pairs
 // that count.
 std::string shown(const set_record& r) {
-  std::string t = values_line(r.chest, 5) + values_line(r.arms, 5) + values_line(r.waist, 5) +
-                  values_line(r.legs, 5) + values_line(r.head, 5) + values_line(r.weapon, 6) +
-                  std::to_string(r.item_count) + ":";
-  for (int i = 0; i < r.item_count && i < kMaxItems; ++i) {
-    t.append(" ").append(std::to_string(r.items[i].id)).append(",").append(std::to_string(r.items[i].qty));
+  std::string t = values_line(r.torse, 5) + values_line(r.gants, 5) + values_line(r.taille, 5) +
+                  values_line(r.jambes, 5) + values_line(r.casque, 5) + values_line(r.arme, 6) +
+                  std::to_string(r.nb_objets) + ":";
+  for (int i = 0; i < r.nb_objets && i < kMaxObjets; ++i) {
+    t.append(" ").append(std::to_string(r.objets[i].id)).append(",").append(std::to_string(r.objets[i].qty));
   }
   return t;
 }
@@ -348,8 +348,8 @@ TEST(SetReader, HugeItemCountStopsAtTheFirstMissingPair) {
   const auto start = std::chrono::steady_clock::now();
   const auto r = read(in);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  EXPECT_EQ(r->sets[0].item_count, 20);
-  EXPECT_EQ(r->sets[0].items[19].id, 20);
+  EXPECT_EQ(r->sets[0].nb_objets, 20);
+  EXPECT_EQ(r->sets[0].objets[19].id, 20);
 }
 
 // Item pairs are read in place where the window holds them whole: wherever

@@ -8,8 +8,8 @@
 #include "game.h"
 #include "records.h"
 
-// Writes the weapon, the five armour pieces and the first item_count item
-// pairs (never more than kMaxItems) of `record` into slot `slot` (0 to 4;
+// Writes the weapon, the five armour pieces and the first nb_objets item
+// pairs (never more than kMaxObjets) of `record` into slot `slot` (0 to 4;
 // any other slot writes nothing). `quest` holds at least quest_size bytes;
 // item bytes after the last pair keep what they held.
 void write_set(const quest_layout& layout, const set_record& record, int slot, unsigned char* quest);

@@ -19,16 +19,16 @@ const int64_t kSetOffsetsU[5][7] = {
 
 // `bytes` with `r` encoded at the block offsets `at`.
 std::string with_set(std::string bytes, const int64_t (&at)[7], const set_record& r) {
-  put_le(bytes, static_cast<size_t>(at[0]), static_cast<uint32_t>(r.weapon[0]), 1);
+  put_le(bytes, static_cast<size_t>(at[0]), static_cast<uint32_t>(r.arme[0]), 1);
   for (int i = 1; i < 6; ++i)
-    put_le(bytes, static_cast<size_t>(at[0] + 1 + 2 * (i - 1)), static_cast<uint32_t>(r.weapon[i]), 2);
-  const int32_t* pieces[] = {r.chest, r.arms, r.waist, r.legs, r.head};
+    put_le(bytes, static_cast<size_t>(at[0] + 1 + 2 * (i - 1)), static_cast<uint32_t>(r.arme[i]), 2);
+  const int32_t* pieces[] = {r.torse, r.gants, r.taille, r.jambes, r.casque};
   for (int p = 0; p < 5; ++p)
     for (int i = 0; i < 5; ++i)
       put_le(bytes, static_cast<size_t>(at[1 + p] + 2 * i), static_cast<uint32_t>(pieces[p][i]), 2);
-  for (int i = 0; i < r.item_count; ++i) {
-    put_le(bytes, static_cast<size_t>(at[6] + 4 * i), static_cast<uint32_t>(r.items[i].id), 2);
-    put_le(bytes, static_cast<size_t>(at[6] + 4 * i + 2), static_cast<uint32_t>(r.items[i].qty), 2);
+  for (int i = 0; i < r.nb_objets; ++i) {
+    put_le(bytes, static_cast<size_t>(at[6] + 4 * i), static_cast<uint32_t>(r.objets[i].id), 2);
+    put_le(bytes, static_cast<size_t>(at[6] + 4 * i + 2), static_cast<uint32_t>(r.objets[i].qty), 2);
   }
   return bytes;
 }
@@ -62,11 +62,11 @@ TEST(SetWriter, EveryBlockOfEverySlotLandsAtItsOffset) {
 TEST(SetWriter, ValuesKeepTheirLowBytes) {
   const std::string tpl = pattern_bytes(4096, 12);
   set_record r = sample_set(1, 2);
-  r.weapon[0] = 300;      // one byte: 0x2c
-  r.weapon[1] = -1;       // 0xffff
-  r.chest[0] = 65537;   // 0x0001
-  r.head[4] = -32769; // 0x7fff
-  r.items[1].qty = 0x12345;
+  r.arme[0] = 300;      // one byte: 0x2c
+  r.arme[1] = -1;       // 0xffff
+  r.torse[0] = 65537;   // 0x0001
+  r.casque[4] = -32769; // 0x7fff
+  r.objets[1].qty = 0x12345;
   const std::string out = write_slots(tpl, ZELVIK_MHP3RD, {{0, r}});
   EXPECT_EQ(out, with_set(tpl, kSetOffsets3[0], r));
   EXPECT_EQ(out.substr(705, 3), "\x2c\xff\xff");
@@ -95,13 +95,13 @@ TEST(SetWriter, SlotsOutsideTheFiveWriteNothing) {
 TEST(SetWriter, ItemCountNeverReachesPastTwenty) {
   const std::string tpl = pattern_bytes(4096, 15);
   set_record r = sample_set(1, 20);
-  r.item_count = 1000;
+  r.nb_objets = 1000;
   set_record twenty = r;
-  twenty.item_count = 20;
+  twenty.nb_objets = 20;
   EXPECT_EQ(write_slots(tpl, ZELVIK_MHFU, {{0, r}}), with_set(tpl, kSetOffsetsU[0], twenty));
-  r.item_count = -3;
+  r.nb_objets = -3;
   set_record none = r;
-  none.item_count = 0;
+  none.nb_objets = 0;
   EXPECT_EQ(write_slots(tpl, ZELVIK_MHP3RD, {{0, r}}), with_set(tpl, kSetOffsets3[0], none));
 }
 

@@ -64,7 +64,7 @@ TEST(TextDifferences, RecordsATextGivesComeBackTheSame) {
     EXPECT_EQ(c.places, std::vector<place>{});
     EXPECT_EQ(c.count, 0);
     EXPECT_EQ(std::memcmp(&c.given->first, &r->first, sizeof r->first), 0);
-    EXPECT_EQ(c.given->second.record.monster, r->second.record.monster);
+    EXPECT_EQ(c.given->second.record.monstre, r->second.record.monstre);
     EXPECT_EQ(std::string(c.given->second.record.title, 32), std::string(r->second.record.title, 32));
   }
 }
@@ -76,13 +76,13 @@ TEST(TextDifferences, WhatTheTextsCannotGiveIsNamed) {
   for (zelvik_game g : {ZELVIK_MHP3RD, ZELVIK_MHFU}) {
     SCOPED_TRACE(g);
     auto r = example_records();
-    r->second.record.time = 1800 * 7 + 5;  // no whole number of minutes
+    r->second.record.temps = 1800 * 7 + 5;  // no whole number of minutes
     r->second.record.title[3] = '\n';       // a line end in a one-line text
     const checked c = check(g, r->first, r->second);
     ASSERT_EQ(c.status, ZELVIK_OK);
-    EXPECT_EQ(c.places, (std::vector<place>{{ZELVIK_TITLE, 0, 0}, {ZELVIK_TIME, 0, 0}}));
+    EXPECT_EQ(c.places, (std::vector<place>{{ZELVIK_TITLE, 0, 0}, {ZELVIK_TEMPS, 0, 0}}));
     EXPECT_EQ(c.count, 2);
-    EXPECT_EQ(c.given->second.record.time, 1800 * 7);
+    EXPECT_EQ(c.given->second.record.temps, 1800 * 7);
     EXPECT_EQ(c.given->second.record.title[3], ' ');
   }
 }
@@ -99,7 +99,7 @@ TEST(TextDifferences, TheTextsAreReadAsABuildReadsThem) {
   const checked c = check(ZELVIK_MHFU, r->first, r->second, pattern_bytes(4000, 5), &none);
   ASSERT_EQ(c.status, ZELVIK_OK);
   ASSERT_FALSE(c.places.empty());
-  EXPECT_EQ(std::get<0>(c.places.front()), ZELVIK_CHEST);
+  EXPECT_EQ(std::get<0>(c.places.front()), ZELVIK_TORSE);
   EXPECT_EQ(c.count, static_cast<long long>(c.places.size()));
 }
 

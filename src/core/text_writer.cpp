@@ -78,13 +78,13 @@ void put_number(text_out& out, const field_layout& f, const quest_record& r) {
   const uint32_t stored_mask = (1u << bits) - 1;
   const uint32_t stored = value & stored_mask;
   // The most minutes whose 1800-fold the quest holds whole.
-  const int32_t most_minutes = static_cast<int32_t>(stored_mask / kTimeUnit);
+  const int32_t most_minutes = static_cast<int32_t>(stored_mask / kTempsUnit);
   bool whole;
   const int32_t minutes = minutes_of_time(static_cast<int32_t>(value), bits, &whole);
   if (!whole) {
     out.warn_at(out.line, std::string(f.keyword) + " the time " + std::to_string(stored) + " is no whole number of 1800 in " +
                            std::to_string(bits) + " bits; written as the nearest, " + std::to_string(minutes));
-  } else if (out.source == ZELVIK_QUEST_FILE && stored % kTimeUnit != 0 &&
+  } else if (out.source == ZELVIK_QUEST_FILE && stored % kTempsUnit != 0 &&
              (minutes > most_minutes || minutes < -most_minutes)) {
     // Of a quest read back: the same bytes, but the quest holds no number
     // of minutes near the ones written, which are more than its bits hold.
@@ -125,8 +125,8 @@ std::string write_set_text(const zelvik_sets& sets, const zelvik_report* report,
         continue;
       }
       const int items = positions_given(f, r) / 2;
-      if (items != r.item_count) {
-        out.warn_at(out.line + 1, "set " + std::to_string(slot + 1) + ": the item count " + std::to_string(r.item_count) +
+      if (items != r.nb_objets) {
+        out.warn_at(out.line + 1, "set " + std::to_string(slot + 1) + ": the item count " + std::to_string(r.nb_objets) +
                                    " is not 0 to " + std::to_string(f.values) + "; written as " + std::to_string(items));
       }
       out.put(std::string(f.keyword) + "\n" + std::to_string(items) + "\n");

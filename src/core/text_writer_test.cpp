@@ -40,12 +40,12 @@ std::vector<details_case> details_cases() {
       {"zero", [](quest_record&) {}},
       {"numbers beyond what the quest stores",
        [](quest_record& r) {
-         r.time = static_cast<int32_t>(70000u * 1800u);
-         r.monster = 0x1ff;
-         r.stars = -1;
+         r.temps = static_cast<int32_t>(70000u * 1800u);
+         r.monstre = 0x1ff;
+         r.etoiles = -1;
        }},
       {"a time of more minutes than 24 bits hold",
-       [](quest_record& r) { r.time = static_cast<int32_t>(2000000u * 1800u); }},
+       [](quest_record& r) { r.temps = static_cast<int32_t>(2000000u * 1800u); }},
       {"a client whose bytes after its end reach past what a text gives",
        [](quest_record& r) { SET(client, std::string("AB\0\0\0\0\0\0\0\0\0\0\0\0\0\0CD", 18)); },
        [](quest_record& r) { SET(client, "AB"); },
@@ -55,15 +55,15 @@ std::vector<details_case> details_cases() {
          SET(description, std::string(250, 'd'));
          SET(fail, std::string(30, 'f'));
          SET(win, std::string(34, 'w'));
-         SET(second_monster, std::string(18, 'p'));
+         SET(pmonstre, std::string(18, 'p'));
          SET(client, std::string(18, 'c'));
-         r.time = 7;
+         r.temps = 7;
        },
        [](quest_record& r) {
          SET(description, std::string(249, 'd'));
          SET(fail, std::string(28, 'f'));
          SET(win, std::string(32, 'w'));
-         SET(second_monster, std::string(16, 'p'));
+         SET(pmonstre, std::string(16, 'p'));
          SET(client, std::string(16, 'c'));
        },
        "in.quest:4: warning: TEMPS: the time 7 is no whole number of 1800 in 24 bits; written as the nearest, 0\n"
@@ -84,7 +84,7 @@ std::vector<details_case> details_cases() {
          SET(title, std::string(30, 't'));
          SET(win, std::string(32, 'w'));
          SET(fail, std::string(28, 'f'));
-         SET(second_monster, std::string(16, 'p'));
+         SET(pmonstre, std::string(16, 'p'));
          SET(client, std::string(16, 'c'));
          SET(description, std::string(249, 'd'));
        }},
@@ -110,8 +110,8 @@ std::vector<details_case> details_cases() {
        [](quest_record& r) { SET(win, std::string(34, 'w')); },
        [](quest_record& r) { SET(win, std::string(32, 'w')); },
        "in.quest:14: warning: WIN: the text is longer than a details file can give; cut to 32 bytes\n"},
-      {"a time that is no whole number of minutes", [](quest_record& r) { r.time = 10001; },
-       [](quest_record& r) { r.time = 6 * 1800; },
+      {"a time that is no whole number of minutes", [](quest_record& r) { r.temps = 10001; },
+       [](quest_record& r) { r.temps = 6 * 1800; },
        "in.quest:4: warning: TEMPS: the time 10001 is no whole number of 1800 in 24 bits; written as the nearest, 6\n"},
   };
 }
@@ -140,9 +140,9 @@ TEST(TextWriter, DetailsTextLayout) {
   zelvik_details d{};
   quest_record& r = d.record;
   SET(title, "T");
-  r.time = 50 * 1800;
-  r.monster = 0x1f;
-  r.stars = 6;
+  r.temps = 50 * 1800;
+  r.monstre = 0x1f;
+  r.etoiles = 6;
   SET(description, "D");
   EXPECT_EQ(write_details_text(r, nullptr),
             "TITLE:\nT\nTEMPS:\n50\nMONSTRE:\n1f\nETOILES:\n6\nCLIENT:\n\nPMONSTRE:\n\nWIN:\n\nFAIL:\n\n"
@@ -171,7 +171,7 @@ TEST(TextWriter, DetailsTextLayout) {
 // details file gave are written as given.
 TEST(TextWriter, TimeWarnings) {
   const struct {
-    uint32_t time;
+    uint32_t temps;
     std::string line;
     std::string warning;
   } cases[] = {
@@ -187,10 +187,10 @@ TEST(TextWriter, TimeWarnings) {
       {0x01000001u, "0", "TEMPS: the time 1 is no whole number of 1800 in 24 bits; written as the nearest, 0"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.time);
+    SCOPED_TRACE(c.temps);
     quest_record r;
     init_quest(r);
-    r.time = static_cast<int32_t>(c.time);
+    r.temps = static_cast<int32_t>(c.temps);
     diagnostic_log log, as_given;
     const zelvik_report report = log.report(), given_report = as_given.report();
     const std::string text = write_details_text(r, &report, ZELVIK_QUEST_FILE);
@@ -244,8 +244,8 @@ TEST(TextWriter, SetsReadBackAsTheyWereWritten) {
       s.found[slot] = 1;
       s.slots[slot] = sample_set(slot + 1, c.items);
     }
-    s.slots[c.found.empty() ? 0 : c.found[0]].weapon[0] = 300;  // beyond the weapon's one byte
-    s.slots[c.found.empty() ? 0 : c.found[0]].chest[1] = -70000;
+    s.slots[c.found.empty() ? 0 : c.found[0]].arme[0] = 300;  // beyond the weapon's one byte
+    s.slots[c.found.empty() ? 0 : c.found[0]].torse[1] = -70000;
     diagnostic_log log;
     const zelvik_sets back = read_back_sets(write_set_text(s, nullptr), log);
     for (int slot = 0; slot < kSlots; ++slot) {
@@ -263,9 +263,9 @@ TEST(TextWriter, AnItemCountARecordCannotHaveIsWrittenInRange) {
   zelvik_sets s{};
   s.found[0] = s.found[1] = 1;
   s.slots[0] = sample_set(1, 0);
-  s.slots[0].item_count = 25;
+  s.slots[0].nb_objets = 25;
   s.slots[1] = sample_set(2, 0);
-  s.slots[1].item_count = -3;
+  s.slots[1].nb_objets = -3;
   diagnostic_log written;
   const zelvik_report report = written.report();
   const std::string text = write_set_text(s, &report);
@@ -274,8 +274,8 @@ TEST(TextWriter, AnItemCountARecordCannotHaveIsWrittenInRange) {
             "in.set:51: warning: set 2: the item count -3 is not 0 to 20; written as 0\n");
   diagnostic_log read;
   const zelvik_sets back = read_back_sets(text, read);
-  EXPECT_EQ(back.slots[0].item_count, 20);
-  EXPECT_EQ(back.slots[1].item_count, 0);
+  EXPECT_EQ(back.slots[0].nb_objets, 20);
+  EXPECT_EQ(back.slots[1].nb_objets, 0);
   EXPECT_EQ(read.warnings, "");
 }
 

@@ -175,11 +175,11 @@ zelvik_report diagnostic_log::report() {
 set_record sample_set(int k, int items) {
   set_record r;
   init_set(r);
-  int32_t* pieces[] = {r.chest, r.arms, r.waist, r.legs, r.head};
+  int32_t* pieces[] = {r.torse, r.gants, r.taille, r.jambes, r.casque};
   for (int p = 0; p < 5; ++p)
     for (int i = 0; i < 5; ++i) pieces[p][i] = 1000 * k + 100 * p + i + 1;
-  for (int i = 0; i < 6; ++i) r.weapon[i] = 7000 * k + i + 1;
-  for (int i = 0; i < items; ++i) r.items[i] = {300 * k + i, 10 * k + i};
-  r.item_count = items;
+  for (int i = 0; i < 6; ++i) r.arme[i] = 7000 * k + i + 1;
+  for (int i = 0; i < items; ++i) r.objets[i] = {300 * k + i, 10 * k + i};
+  r.nb_objets = items;
   return r;
 }

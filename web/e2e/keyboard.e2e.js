@@ -16,7 +16,7 @@ for (const names of [false, true]) {
     for (let i = 0; i < 3; i++) await one.getByRole('button', { name: 'Add an item', exact: true }).click();
     await expect(one.getByLabel('Item 3', { exact: true })).toBeVisible();
     // The pieces' values, one Tab each.
-    const pieces = [['chest', 5], ['arms', 5], ['waist', 5], ['legs', 5], ['head', 5], ['weapon', 6]];
+    const pieces = [['torse', 5], ['gants', 5], ['taille', 5], ['jambes', 5], ['casque', 5], ['arme', 6]];
     const ids = pieces.flatMap(([key, n]) => Array.from({ length: n }, (_, i) => `set-0-${key}-${i}`));
     await page.locator(`#${ids[0]}`).focus();
     for (const id of ids.slice(1)) {
@@ -24,12 +24,12 @@ for (const names of [false, true]) {
       expect(await focusedId(page)).toBe(id);
     }
     for (let pair = 0; pair < 3; pair++) {
-      await page.locator(`#set-0-items-${2 * pair}`).focus();
+      await page.locator(`#set-0-objets-${2 * pair}`).focus();
       await page.keyboard.press('Tab');
-      expect(await focusedId(page), `Tab from Item ${pair + 1}`).toBe(`set-0-items-${2 * pair + 1}`);
+      expect(await focusedId(page), `Tab from Item ${pair + 1}`).toBe(`set-0-objets-${2 * pair + 1}`);
       // Remove is no Tab stop: Quantity N to Item N + 1, the last to Add.
       await page.keyboard.press('Tab');
-      expect(await focusedId(page), `Tab from Quantity ${pair + 1}`).toBe(pair < 2 ? `set-0-items-${2 * pair + 2}` : 'add-0');
+      expect(await focusedId(page), `Tab from Quantity ${pair + 1}`).toBe(pair < 2 ? `set-0-objets-${2 * pair + 2}` : 'add-0');
     }
     // Still a button for a pointer, with its name.
     await expect(one.getByRole('button', { name: 'Remove item 2', exact: true })).toBeVisible();

@@ -171,8 +171,8 @@ test('the print sheet shows what a value is stored as where it is not what was t
   await expect(stars).toHaveAccessibleDescription(/Stored as 44/);
   await page.getByLabel('Title', { exact: true }).fill('Printed');
   await page.emulateMedia({ media: 'print' });
-  await expect(page.locator('#detail-stars-note')).toBeVisible();
-  await expect(page.locator('#detail-stars-note')).toContainText('Stored as 44');
+  await expect(page.locator('#detail-etoiles-note')).toBeVisible();
+  await expect(page.locator('#detail-etoiles-note')).toContainText('Stored as 44');
   // A note that says only what was typed stays off the sheet.
   await expect(page.locator('#detail-title-note')).toBeHidden();
 });

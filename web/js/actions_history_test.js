@@ -34,17 +34,17 @@ test('Undo takes back the newest step only, and the edits made after an older on
 
 test('the typing in one field is one step until the field is left; another field is another step', async () => {
   const { state, actions, last } = await page();
-  for (const typed of ['1', '12', '123']) await actions.editValue('chest', 0, 0, typed);
+  for (const typed of ['1', '12', '123']) await actions.editValue('torse', 0, 0, typed);
   assert.deepEqual(last('history').back, ['Chest 1 in Set 1 typed as "123"']);
-  await actions.editValue('chest', 0, 1, '5');
+  await actions.editValue('torse', 0, 1, '5');
   await actions.endTyping();
-  await actions.editValue('chest', 0, 1, '6');
+  await actions.editValue('torse', 0, 1, '6');
   assert.deepEqual(last('history').back, ['Chest 2 in Set 1 typed as "6"', 'Chest 2 in Set 1 typed as "5"', 'Chest 1 in Set 1 typed as "123"']);
   await actions.undo();
   await actions.undo();
-  assert.deepEqual(state.records.sets.slots[0].chest.slice(0, 2), [123, 0]);
+  assert.deepEqual(state.records.sets.slots[0].torse.slice(0, 2), [123, 0]);
   await actions.undo();
-  assert.equal(state.records.sets.slots[0].chest[0], 0);
+  assert.equal(state.records.sets.slots[0].torse[0], 0);
 });
 
 test('the history is kept for the next page, which takes back what the last one did', async () => {
@@ -54,12 +54,12 @@ test('the history is kept for the next page, which takes back what the last one 
   const sets = structuredClone(first.state.info.blank.sets);
   sets.found[1] = true;
   await first.actions.chooseText('sets', file('s.txt', setsText(sets)));
-  await first.actions.editValue('stars', 0, 0, '7');
+  await first.actions.editValue('etoiles', 0, 0, '7');
   const second = await page({ storage, files });
   assert.equal(second.actions.undoNext(), 'Stars typed as "7"');
   assert.deepEqual(second.actions.history(), { back: ['Stars typed as "7"', 'Set file s.txt'], again: [] });
   await second.actions.undo();
-  assert.equal(second.state.records.details.stars, 0);
+  assert.equal(second.state.records.details.etoiles, 0);
   assert.equal(second.state.records.sets.found[1], true);
   await second.actions.undo();
   assert.equal(second.state.records.sets.found[1], false);
@@ -75,8 +75,8 @@ test('a text typed, a names file chosen and the sets\' shape are steps, kept for
   const storage = memoryStorage();
   const files = memoryFileStore();
   const { state, actions, shown } = await page({ storage, files });
-  await actions.editText('details', new TextEncoder().encode('{"written":1,"title":[65],"stars":2}'));
-  await actions.editText('details', new TextEncoder().encode('{"written":1,"title":[65],"stars":3}'));
+  await actions.editText('details', new TextEncoder().encode('{"written":1,"title":[65],"etoiles":2}'));
+  await actions.editText('details', new TextEncoder().encode('{"written":1,"title":[65],"etoiles":3}'));
   assert.equal(actions.undoNext(), 'the details typed as text');
   shown.length = 0;
   await actions.chooseNames(file('n.csv', 'kind,number,name\nchest.1,5,Mail\n'));
@@ -90,6 +90,6 @@ test('a text typed, a names file chosen and the sets\' shape are steps, kept for
   await next.actions.undo();
   assert.equal(next.state.names.text, '');
   await next.actions.undo();
-  assert.equal(next.state.records.details.stars, 0);
-  assert.equal(state.records.details.stars, 3);
+  assert.equal(next.state.records.details.etoiles, 0);
+  assert.equal(state.records.details.etoiles, 3);
 });

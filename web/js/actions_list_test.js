@@ -40,11 +40,11 @@ test('a listed file opened, taken as the template, or two compared: the first in
   await actions.chooseQuestFiles([chosen('b.pat', new Uint8Array(30).fill(4)), chosen('a.pat', new Uint8Array(30).fill(9))]);
   await actions.openListed(0);
   assert.equal(state.template.name, 'b.pat');
-  assert.equal(state.records.details.stars, 4);
+  assert.equal(state.records.details.etoiles, 4);
   await actions.templateListed(1);
   assert.equal(state.template.name, 'a.pat');
   assert.equal(state.template.quest, false);
-  assert.equal(state.records.details.stars, 4);
+  assert.equal(state.records.details.etoiles, 4);
   // Not two chosen: nothing.
   actions.chooseListed(0, true);
   await actions.compareListed();

@@ -120,14 +120,14 @@ test('where the saved texts build otherwise, the bar counts it, Save says it, an
 test('a typed value shows as typed until the forms\' values are read again after it', async () => {
   const { actions } = await page({ delay: 5 });
   const before = { text: '0', number: true };
-  const edit = actions.editValue('chest', 0, 0, '42');
-  assert.deepEqual(actions.shownValue('chest', 0, 0, before), { text: '42', number: true });
+  const edit = actions.editValue('torse', 0, 0, '42');
+  assert.deepEqual(actions.shownValue('torse', 0, 0, before), { text: '42', number: true });
   await edit;
-  assert.equal(actions.shownValue('chest', 0, 0, before).text, '42');
-  assert.equal(actions.shownValue('chest', 0, 0, before).stored, 42);
+  assert.equal(actions.shownValue('torse', 0, 0, before).text, '42');
+  assert.equal(actions.shownValue('torse', 0, 0, before).stored, 42);
   await actions.addItem(0);
-  assert.equal(actions.shownValue('chest', 0, 0, before), before);
-  assert.equal(actions.shownValue('chest', 0, 1, before), before);
+  assert.equal(actions.shownValue('torse', 0, 0, before), before);
+  assert.equal(actions.shownValue('torse', 0, 1, before), before);
 });
 
 test('a build with no warning says so in a plain note of success; Clear all work empties the Messages', async () => {

@@ -17,12 +17,12 @@ test('a new page has the writers\' texts of records of nothing, read as zelvik r
 
 test('a typed value goes into the records through the core, the text is the writer\'s, the note gets what was read', async () => {
   const { state, actions, calls, storage } = await page();
-  const value = await actions.editValue('chest', 2, 1, '70000');
+  const value = await actions.editValue('torse', 2, 1, '70000');
   assert.deepEqual(value, { number: true, whole: true, value: 70000, stored: 70000 & 0xffff, read: 'NUMBER', typed: '70000' });
-  assert.deepEqual(calls('setValue')[0].args.slice(1), ['chest', 2, 1, '70000']);
-  assert.equal(state.records.sets.slots[2].chest[1], 70000);
+  assert.deepEqual(calls('setValue')[0].args.slice(1), ['torse', 2, 1, '70000']);
+  assert.equal(state.records.sets.slots[2].torse[1], 70000);
   assert.deepEqual(calls('writeSets')[0].args[0], state.records.sets);
-  assert.equal(JSON.parse(decodeUtf8(state.texts.sets.bytes)).slots[2].chest[1], 70000);
+  assert.equal(JSON.parse(decodeUtf8(state.texts.sets.bytes)).slots[2].torse[1], 70000);
   // The new text is read again with the set file's name, for its lines.
   assert.equal(calls('readSets')[0].args[1], 'sets.txt');
   assert.match(storage.items.get('zelvik-editor'), /setBytes/);
@@ -31,26 +31,26 @@ test('a typed value goes into the records through the core, the text is the writ
 test('edits typed faster than the core answers each start from the one before', async () => {
   const { state, actions } = await page({ delay: 5 });
   await Promise.all([
-    actions.editValue('chest', 0, 0, '1'),
-    actions.editValue('chest', 0, 1, '2'),
-    actions.editValue('weapon', 0, 5, '3'),
-    actions.editValue('stars', 0, 0, '9'),
+    actions.editValue('torse', 0, 0, '1'),
+    actions.editValue('torse', 0, 1, '2'),
+    actions.editValue('arme', 0, 5, '3'),
+    actions.editValue('etoiles', 0, 0, '9'),
   ]);
-  assert.deepEqual(state.records.sets.slots[0].chest.slice(0, 2), [1, 2]);
-  assert.equal(state.records.sets.slots[0].weapon[5], 3);
-  assert.equal(state.records.details.stars, 9);
-  assert.equal(JSON.parse(decodeUtf8(state.texts.details.bytes)).stars, 9);
+  assert.deepEqual(state.records.sets.slots[0].torse.slice(0, 2), [1, 2]);
+  assert.equal(state.records.sets.slots[0].arme[5], 3);
+  assert.equal(state.records.details.etoiles, 9);
+  assert.equal(JSON.parse(decodeUtf8(state.texts.details.bytes)).etoiles, 9);
 });
 
 test('removing item 1 of three shifts the other two up; no item is added past the most a set takes', async () => {
   const { state, actions } = await page();
   const items = [{ id: 11, qty: 1 }, { id: 22, qty: 2 }, { id: 33, qty: 3 }];
-  state.records.sets.slots[1].items = structuredClone(items);
+  state.records.sets.slots[1].objets = structuredClone(items);
   await actions.removeItem(1, 0);
-  assert.deepEqual(state.records.sets.slots[1].items, items.slice(1));
-  assert.deepEqual(JSON.parse(decodeUtf8(state.texts.sets.bytes)).slots[1].items, items.slice(1));
+  assert.deepEqual(state.records.sets.slots[1].objets, items.slice(1));
+  assert.deepEqual(JSON.parse(decodeUtf8(state.texts.sets.bytes)).slots[1].objets, items.slice(1));
   for (let i = 0; i < 25; i++) await actions.addItem(1);
-  assert.equal(state.records.sets.slots[1].items.length, state.info.maxItems);
+  assert.equal(state.records.sets.slots[1].objets.length, state.info.maxItems);
 });
 
 test('a slot used or not is the records\' and the text\'s, and the forms are drawn again', async () => {
@@ -64,17 +64,17 @@ test('a slot used or not is the records\' and the text\'s, and the forms are dra
 test('the player\'s own text stays as typed; the forms follow it, or stay when it cannot be read', async () => {
   const { state, actions, shown } = await page();
   const sets = structuredClone(state.info.blank.sets);
-  sets.slots[0].chest[0] = 70000;
+  sets.slots[0].torse[0] = 70000;
   const typed = setsText(sets, 'warn 2\n');
   await actions.editText('sets', typed);
   assert.deepEqual(state.texts.sets.bytes, typed);
-  assert.equal(state.records.sets.slots[0].chest[0], 70000);
+  assert.equal(state.records.sets.slots[0].torse[0], 70000);
   assert.equal(state.texts.sets.read.warningCount, 2);
   assert.deepEqual(shown.filter((s) => String(s).startsWith('forms')), ['forms sets']);
   assert.equal(shown.at(-1), 'texts sets');
   shown.length = 0;
   await actions.editText('sets', encodeUtf8('many'));
-  assert.equal(state.records.sets.slots[0].chest[0], 70000);
+  assert.equal(state.records.sets.slots[0].torse[0], 70000);
   assert.equal(state.texts.sets.read.status, 'TOO_MANY_SETS');
   assert.ok(!shown.some((s) => String(s).startsWith('forms')));
 });
@@ -100,7 +100,7 @@ test('a build says what zelvik says: banner, the lines of reading both texts, th
   await actions.setGame(1);
   // The details' limits are the new game's.
   assert.deepEqual(shown.filter((s) => String(s).startsWith('forms')), ['forms details']);
-  await actions.editValue('stars', 0, 0, '9');
+  await actions.editValue('etoiles', 0, 0, '9');
   const quest = await actions.build();
   assert.equal(last('transcript'), '== GameU ==\n' +
     'sets.txt:1: warning: w1\nsets.txt:2: warning: w2\nsets.txt:3: warning: w3\nsets.txt: 2 more\n' + 'Built\n');
@@ -156,10 +156,10 @@ test('a quest file is read with the chosen game and becomes the template', async
   assert.equal(last('warning'), 'warn');
   assert.equal(state.template.name, 'Q.pat');
   assert.equal(state.saveAs, 'Q.pat');
-  assert.equal(state.records.details.stars, 12);
-  assert.equal(state.records.sets.slots[4].items.length, 20);
-  assert.equal(JSON.parse(decodeUtf8(state.texts.details.bytes)).stars, 12);
-  assert.equal(JSON.parse(decodeUtf8(state.texts.sets.bytes)).slots[4].items.length, 20);
+  assert.equal(state.records.details.etoiles, 12);
+  assert.equal(state.records.sets.slots[4].objets.length, 20);
+  assert.equal(JSON.parse(decodeUtf8(state.texts.details.bytes)).etoiles, 12);
+  assert.equal(JSON.parse(decodeUtf8(state.texts.sets.bytes)).slots[4].objets.length, 20);
   // Built again with no change, it is the same bytes.
   assert.deepEqual(await actions.build(), bytes);
 });
@@ -168,16 +168,16 @@ test('the work survives a new page, and Clear all work forgets it', async () => 
   const storage = memoryStorage();
   const first = await page({ storage });
   await first.actions.setGame(1);
-  await first.actions.editValue('chest', 0, 0, '-1');
-  await first.actions.chooseText('details', file('d.txt', encodeUtf8(JSON.stringify({ written: 1, title: [65, 66, 0], stars: 4 }))));
+  await first.actions.editValue('torse', 0, 0, '-1');
+  await first.actions.chooseText('details', file('d.txt', encodeUtf8(JSON.stringify({ written: 1, title: [65, 66, 0], etoiles: 4 }))));
   const second = await page({ storage });
   assert.equal(second.state.game, 1);
-  assert.equal(second.state.records.sets.slots[0].chest[0], -1);
+  assert.equal(second.state.records.sets.slots[0].torse[0], -1);
   assert.equal(second.state.texts.details.name, 'd.txt');
-  assert.equal(second.state.records.details.stars, 4);
+  assert.equal(second.state.records.details.etoiles, 4);
   await second.actions.clear();
   assert.equal(second.state.game, 0);
-  assert.equal(second.state.records.details.stars, 0);
+  assert.equal(second.state.records.details.etoiles, 0);
   assert.equal(storage.items.size, 0);
   const third = await page({ storage });
   assert.equal(third.state.texts.details.name, 'quest.txt');
@@ -203,21 +203,21 @@ test('a quest that fits another game is not opened under the chosen one: the pag
   await offers[0].run();
   assert.equal(state.game, 0);
   assert.equal(state.template.quest, true);
-  assert.equal(state.records.details.stars, 3);
+  assert.equal(state.records.details.etoiles, 3);
 });
 
 test('a change of Game with a quest open reads it again under the new game, and Undo takes it back', async () => {
   const { state, actions, calls, core } = await page();
   await actions.openQuest(file('Q.pat', new Uint8Array(30).fill(5)));
-  await actions.editValue('stars', 0, 0, '9');
+  await actions.editValue('etoiles', 0, 0, '9');
   core.calls.length = 0;
   await actions.setGame(1);
   assert.deepEqual(calls('decode').map((c) => c.args[0]).slice(0, 1), [1]);
   assert.equal(state.game, 1);
-  assert.equal(state.records.details.stars, 5);
+  assert.equal(state.records.details.etoiles, 5);
   await actions.undo();
   assert.equal(state.game, 0);
-  assert.equal(state.records.details.stars, 9);
+  assert.equal(state.records.details.etoiles, 9);
   // Too short for the new game: the game stays.
   await actions.openQuest(file('S.pat', new Uint8Array(20).fill(1)));
   await actions.setGame(1);
@@ -226,25 +226,25 @@ test('a change of Game with a quest open reads it again under the new game, and 
 
 test('Clear all work and a chosen file are taken back by Undo, the newest first', async () => {
   const { state, actions, last } = await page();
-  await actions.editValue('stars', 0, 0, '4');
+  await actions.editValue('etoiles', 0, 0, '4');
   const sets = structuredClone(state.info.blank.sets);
   sets.found[2] = true;
   await actions.chooseText('sets', file('s.txt', setsText(sets)));
   await actions.clear();
   assert.equal(last('undo'), 'Clear all work');
-  assert.equal(state.records.details.stars, 0);
+  assert.equal(state.records.details.etoiles, 0);
   await actions.undo();
-  assert.equal(state.records.details.stars, 4);
+  assert.equal(state.records.details.etoiles, 4);
   assert.equal(state.records.sets.found[2], true);
   assert.equal(state.texts.sets.name, 's.txt');
   await actions.undo();
   assert.equal(state.records.sets.found[2], false);
   assert.equal(state.texts.sets.name, 'sets.txt');
   // The value typed before them is a step of its own.
-  assert.equal(state.records.details.stars, 4);
+  assert.equal(state.records.details.etoiles, 4);
   assert.equal(last('undo'), 'Stars typed as "4"');
   await actions.undo();
-  assert.equal(state.records.details.stars, 0);
+  assert.equal(state.records.details.etoiles, 0);
   assert.equal(last('undo'), '');
 });
 
@@ -270,14 +270,14 @@ test('the template is kept with the work, so a new page builds at once; one too 
 test('values typed but not yet taken when the page is left come back on the next', async () => {
   const storage = memoryStorage();
   const first = await page({ storage, delay: 20 });
-  const late = first.actions.editValue('stars', 0, 0, '8');
+  const late = first.actions.editValue('etoiles', 0, 0, '8');
   first.actions.keepNow({ details: first.state.texts.details.bytes });
   // The page is gone before the core answers: what it kept is all there is.
   const left = memoryStorage();
   for (const [k, v] of storage.items) left.items.set(k, v);
   await late;
   const second = await page({ storage: left });
-  assert.equal(second.state.records.details.stars, 8);
+  assert.equal(second.state.records.details.etoiles, 8);
   assert.equal(left.items.has('zelvik-editor-pending'), false);
 });
 
@@ -285,16 +285,16 @@ test('removing a pair where the template holds one writes a zero pair there; zer
   const { state, actions } = await page();
   state.template = { name: 't', bytes: new Uint8Array(16), quest: false };
   const template = structuredClone(state.info.blank.sets);
-  template.slots[0].items = [{ id: 1, qty: 1 }, { id: 2, qty: 2 }, { id: 3, qty: 3 }, { id: 4, qty: 0 }, { id: 0, qty: 0 }];
+  template.slots[0].objets = [{ id: 1, qty: 1 }, { id: 2, qty: 2 }, { id: 3, qty: 3 }, { id: 4, qty: 0 }, { id: 0, qty: 0 }];
   state.templateRecords = { sets: template, details: state.records.details };
-  state.records.sets.slots[0].items = [{ id: 7, qty: 1 }, { id: 8, qty: 1 }];
+  state.records.sets.slots[0].objets = [{ id: 7, qty: 1 }, { id: 8, qty: 1 }];
   await actions.removeItem(0, 0);
-  assert.deepEqual(state.records.sets.slots[0].items, [{ id: 8, qty: 1 }, { id: 0, qty: 0 }]);
+  assert.deepEqual(state.records.sets.slots[0].objets, [{ id: 8, qty: 1 }, { id: 0, qty: 0 }]);
   await actions.zeroItems(0);
-  assert.equal(state.records.sets.slots[0].items.length, 4);
+  assert.equal(state.records.sets.slots[0].objets.length, 4);
   await actions.zeroSlot(3);
   assert.equal(state.records.sets.found[3], true);
-  assert.deepEqual(state.records.sets.slots[3].chest, [0, 0, 0, 0, 0]);
+  assert.deepEqual(state.records.sets.slots[3].torse, [0, 0, 0, 0, 0]);
 });
 
 test('a names file is read under the field table\'s kinds, kept with the work, and a name added is a line of its text', async () => {
@@ -321,7 +321,7 @@ test('compared with a quest, the differences follow each edit, with the names kn
   state.records.sets.found[0] = true;
   await actions.setFound(0, true);
   assert.deepEqual(state.compare.rows, []);
-  await actions.editValue('chest', 0, 0, '5');
+  await actions.editValue('torse', 0, 0, '5');
   assert.deepEqual(state.compare.rows.map((r) => [r.set, r.field, r.a, r.b, r.aName]), [['Set 1', 'Chest 1', '5', '0', 'Mail']]);
   await actions.compareWith(file('short.pat', new Uint8Array(2)));
   assert.equal(last('warning'), true);

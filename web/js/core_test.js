@@ -127,7 +127,7 @@ for (const [game, flag] of GAMES) {
     const [, sets, details] = awkward.find(([n]) => n === 'values past their bytes');
     const template = pattern(4000, 3);
     const got = await pageBuild(game, template, sets, details, async (p) => {
-      await p.actions.editValue('arms', 0, 0, '7');
+      await p.actions.editValue('gants', 0, 0, '7');
       await p.actions.editValue('title', 0, 0, 'Zoë');
     });
     const setText = decodeUtf8(got.state.texts.sets.bytes);
@@ -141,7 +141,7 @@ for (const [game, flag] of GAMES) {
     const want = native(flag, template, got.state.texts.sets.bytes, got.state.texts.details.bytes);
     assert.deepEqual(got.quest, want.quest);
     assert.equal(got.out, want.out);
-    const value = await got.actions.editValue('chest', 0, 0, '70000');
+    const value = await got.actions.editValue('torse', 0, 0, '70000');
     assert.deepEqual([value.value, value.stored], [70000, 4464]);
   });
 
@@ -150,7 +150,7 @@ for (const [game, flag] of GAMES) {
   test(`a details edit keeps zelvik's bytes of the other fields, ${flag}`, { skip }, async () => {
     const details = 'TITLE:\nAB\0CD\nCLIENT:\nGuild\r\r\n';
     const template = pattern(4000, 5);
-    const got = await pageBuild(game, template, '0\n', details, (p) => p.actions.editValue('stars', 0, 0, '9'));
+    const got = await pageBuild(game, template, '0\n', details, (p) => p.actions.editValue('etoiles', 0, 0, '9'));
     const want = native(flag, template, '0\n', details + 'ETOILES:\n9');
     assert.deepEqual(got.quest, want.quest);
     const before = native(flag, template, '0\n', details).quest;
@@ -162,11 +162,11 @@ for (const [game, flag] of GAMES) {
     const made = native(flag, pattern(5000, 4), exampleSets, 'TITLE:\nQ\xe9\nMONSTRE:\n2a\nETOILES:\n3\n').quest;
     const p = await page(game);
     await p.actions.openQuest({ name: 'Quête.pat', bytes: made });
-    assert.equal(p.state.records.details.stars, 3);
-    assert.equal(p.state.records.details.monster, 0x2a);
+    assert.equal(p.state.records.details.etoiles, 3);
+    assert.equal(p.state.records.details.monstre, 0x2a);
     assert.deepEqual(await p.actions.build(), made);
     assert.equal(p.seen.downloads.at(-1).name, 'Quête.pat');
-    await p.actions.editValue('chest', 1, 2, '513');
+    await p.actions.editValue('torse', 1, 2, '513');
     const edited = await p.actions.build();
     const diff = [...edited.keys()].filter((i) => edited[i] !== made[i]);
     assert.equal(diff.length, 2);
@@ -214,12 +214,12 @@ function nativeDump(flag, quest) {
 function awkwardQuest(game, size) {
   const quest = pattern(size, 9 + game);
   const put = (at, b) => quest.set(b, at);
-  const [time, client, title, fail, win, second_monster, description] = game === 0 ? [168, 600, 224, 292, 260, 580, 328] : [96, 816, 442, 512, 476, 794, 544];
+  const [temps, client, title, fail, win, pmonstre, description] = game === 0 ? [168, 600, 224, 292, 260, 580, 328] : [96, 816, 442, 512, 476, 794, 544];
   put(win, new Array(34).fill(0));
-  put(second_monster, encodeUtf8('Rathalos\0\0\0\0\0\0\0\0\0\0'));
+  put(pmonstre, encodeUtf8('Rathalos\0\0\0\0\0\0\0\0\0\0'));
   put(description, new Array(250).fill(0x64));
   put(description + 249, [0]);
-  put(time, [0x11, 0x27, 0x00]);
+  put(temps, [0x11, 0x27, 0x00]);
   put(client, encodeUtf8('c'.repeat(18)));
   put(title, [0x41, 0, 0x42, ...new Array(27).fill(0)]);
   put(fail, [...encodeUtf8('ok\r'), ...new Array(27).fill(0)]);
@@ -246,7 +246,7 @@ for (const [game, flag] of GAMES) {
       const fromRecords = core.build(game, template, r.records, 'out.pat').quest;
       const differing = [...fromRecords.keys()].filter((i) => fromRecords[i] !== fromTexts[i]);
       const t = core.textsOf(game, r.records, template, 'q.pat');
-      assert.deepEqual(t.differences.map((d) => d.key), ['time', 'client']);
+      assert.deepEqual(t.differences.map((d) => d.key), ['temps', 'client']);
       assert.equal(differing.length, 4);  // the time's first two bytes, the client's last two
       const again = core.build(game, template, t.given, 'out.pat').quest;
       assert.deepEqual(again, fromTexts);
@@ -278,13 +278,13 @@ test('readQuest keeps the zero item pairs that cover the template, and all of th
   const quest = native('-U', new Uint8Array(3101), sets, '').quest;
   const template = native('-U', pattern(3101, 3), sets.replaceAll('7,1\n0,0\n0,0\n', '7,1\n0,0\n5,5\n'), '').quest;
   const withTemplate = core.readQuest(1, quest, template, 'q.pat');
-  assert.deepEqual(withTemplate.records.sets.slots.map((s) => s.items.length), [3, 3, 3, 3, 3]);
+  assert.deepEqual(withTemplate.records.sets.slots.map((s) => s.objets.length), [3, 3, 3, 3, 3]);
   assert.match(decodeUtf8(withTemplate.sets), /OBJETS:\n3\n7,1\n0,0\n0,0\nBEGIN SET: 2/);
   assert.deepEqual(native('-U', template, withTemplate.sets, withTemplate.details).quest, native('-U', template, sets, '').quest);
   const shortTemplate = core.readQuest(1, quest, new Uint8Array(10), 'q.pat');
-  assert.deepEqual(shortTemplate.records.sets.slots.map((s) => s.items.length), [1, 1, 1, 1, 1]);
+  assert.deepEqual(shortTemplate.records.sets.slots.map((s) => s.objets.length), [1, 1, 1, 1, 1]);
   const none = core.readQuest(1, quest, null, 'q.pat');
-  assert.deepEqual(none.records.sets.slots.map((s) => s.items.length), [20, 20, 20, 20, 20]);
+  assert.deepEqual(none.records.sets.slots.map((s) => s.objets.length), [20, 20, 20, 20, 20]);
   assert.deepEqual(none.sets, nativeDump('-U', quest).sets);
   for (const bad of [[1, 'x', null], [2, quest, null], [1, quest, 'x']]) assert.equal(core.readQuest(...bad, 'q.pat').status, 'BAD_CALL');
   assert.equal(core.readQuest(1, quest.subarray(0, 99), null, 'q.pat').message, 'zelvik-dump: q.pat is too short for an MHFU quest file: 99 bytes, at least 3101 needed\n');
@@ -317,11 +317,11 @@ test('textsOf names the values the saved texts build otherwise, with both values
   // slot is no difference.
   const records = core.info().blank;
   records.sets.found[2] = true;
-  records.sets.slots[2].items = [{ id: 1, qty: 2 }, { id: 3, qty: 4 }];
-  records.details.time = 10001;
+  records.sets.slots[2].objets = [{ id: 1, qty: 2 }, { id: 3, qty: 4 }];
+  records.details.temps = 10001;
   const items = core.textsOf(1, records, null, 'f.txt');
-  assert.deepEqual(items.differences.map((x) => [x.key, x.slot, x.position, x.quest.stored, x.text.stored]), [['time', 0, 0, 10001, 10800]]);
-  assert.deepEqual(items.given.sets.slots[2].items, [{ id: 1, qty: 2 }, { id: 3, qty: 4 }]);
+  assert.deepEqual(items.differences.map((x) => [x.key, x.slot, x.position, x.quest.stored, x.text.stored]), [['temps', 0, 0, 10001, 10800]]);
+  assert.deepEqual(items.given.sets.slots[2].objets, [{ id: 1, qty: 2 }, { id: 3, qty: 4 }]);
   assert.deepEqual(items.given.sets.found, [false, false, true, false, false]);
   assert.deepEqual(items.lines, ['f.txt: warning: TEMPS: the time 10001 is no whole number of 1800 in 24 bits; written as the nearest, 6\n']);
   for (const bad of [[2, records, null], [0, 'x', null], [0, records, 'x']]) assert.equal(core.textsOf(...bad, 'q').status, 'BAD_CALL');
@@ -331,23 +331,23 @@ test('a typed number is read in every spelling the readers take; what is none sa
   const core = wrapCore(await getBinding());
   const records = core.info().blank;
   const cases = [
-    ['weapon', '+5', 'NUMBER', 5],
-    ['weapon', ' -7 ', 'NUMBER', -7],
-    ['weapon', '\t+0012\n', 'NUMBER', 12],
-    ['weapon', '4294967301', 'NUMBER', 5],
-    ['weapon', '5x', 'NUMBER_THEN_TEXT', 5],
-    ['weapon', '+', 'NOT_A_NUMBER', 0],
-    ['weapon', 'x5', 'NOT_A_NUMBER', 0],
-    ['weapon', '', 'NOT_A_NUMBER', 0],
-    ['monster', '+0x1F', 'NUMBER', 31],
-    ['monster', '1f', 'NUMBER', 31],
-    ['stars', '+3', 'NUMBER', 3],
-    ['time', '+50', 'NUMBER', 50],
+    ['arme', '+5', 'NUMBER', 5],
+    ['arme', ' -7 ', 'NUMBER', -7],
+    ['arme', '\t+0012\n', 'NUMBER', 12],
+    ['arme', '4294967301', 'NUMBER', 5],
+    ['arme', '5x', 'NUMBER_THEN_TEXT', 5],
+    ['arme', '+', 'NOT_A_NUMBER', 0],
+    ['arme', 'x5', 'NOT_A_NUMBER', 0],
+    ['arme', '', 'NOT_A_NUMBER', 0],
+    ['monstre', '+0x1F', 'NUMBER', 31],
+    ['monstre', '1f', 'NUMBER', 31],
+    ['etoiles', '+3', 'NUMBER', 3],
+    ['temps', '+50', 'NUMBER', 50],
     ['title', '+5', 'TEXT', 0],
   ];
   for (const [key, typed, read, value] of cases) {
     const r = core.setValue(records, key, 0, 1, typed);
-    const v = key === 'weapon' ? r : core.setValue(records, key, 0, 0, typed);
+    const v = key === 'arme' ? r : core.setValue(records, key, 0, 0, typed);
     assert.equal(v.status, 'OK', `${key} ${typed}`);
     assert.deepEqual([v.value.read, v.value.typed], [read, typed], `${key} ${JSON.stringify(typed)}`);
     if (read !== 'TEXT') assert.equal(v.value.value, value, `${key} ${JSON.stringify(typed)}`);
@@ -370,8 +370,8 @@ test('typed texts are counted and cut by the core, empty numbers stored as 0', {
     ['title', 'T'.repeat(30), { typedBytes: 30, keptBytes: 30 }],
     ['client', 'C'.repeat(17), { typedBytes: 17, keptBytes: 16 }],
     ['client', 'C'.repeat(15) + 'é', { typedBytes: 17, keptBytes: 16, splitsCharacter: true }],
-    ['chest', '', { number: false, stored: 0 }],
-    ['chest', '-1', { number: true, value: -1, stored: 65535 }],
+    ['torse', '', { number: false, stored: 0 }],
+    ['torse', '-1', { number: true, value: -1, stored: 65535 }],
   ];
   for (const [key, typed, want] of cases) {
     const r = core.setValue(records, key, 0, 0, typed);
@@ -439,23 +439,23 @@ for (const [game, flag] of GAMES) {
     // A template whose slot 1 holds six pairs, then zero pairs.
     const made = structuredClone(core.info().blank.sets);
     made.found[1] = true;
-    made.slots[1].items = Array.from({ length: 20 }, (_, i) => (i < 6 ? { id: 100 + i, qty: i + 1 } : { id: 0, qty: 0 }));
+    made.slots[1].objets = Array.from({ length: 20 }, (_, i) => (i < 6 ? { id: 100 + i, qty: i + 1 } : { id: 0, qty: 0 }));
     const template = core.build(game, pattern(size + 30, 4), { sets: made, details: core.info().blank.details }, 't').quest;
     const tpl = core.decode(game, template, 't.bin').sets;
     const sets = structuredClone(core.info().blank.sets);
     sets.found[1] = true;
-    sets.slots[1].items = [{ id: 7, qty: 1 }, { id: 8, qty: 2 }];
+    sets.slots[1].objets = [{ id: 7, qty: 1 }, { id: 8, qty: 2 }];
     const kept = core.keptItems(sets, tpl);
     assert.ok(kept.ok);
     assert.deepEqual([kept.slots[1].from, kept.slots[1].end], [2, 6]);
-    assert.deepEqual(kept.slots[1].pairs, tpl.slots[1].items.slice(2, 6).map((p, i) => ({ place: 2 + i, ...p })));
+    assert.deepEqual(kept.slots[1].pairs, tpl.slots[1].objets.slice(2, 6).map((p, i) => ({ place: 2 + i, ...p })));
     assert.deepEqual(core.keptItems(sets, null).slots[1], { from: 2, end: 2, pairs: [] });
     const quest = (s) => {
       const text = core.writeSets(s, 's.txt');
       const want = native(flag, template, text.text, '');
       const r = core.build(game, template, { sets: s, details: core.info().blank.details }, 'out.pat');
       assert.deepEqual(r.quest, want.quest);
-      return core.decode(game, r.quest, 'out.pat').sets.slots[1].items;
+      return core.decode(game, r.quest, 'out.pat').sets.slots[1].objets;
     };
     assert.deepEqual(quest(sets).slice(2, 6), kept.slots[1].pairs.map(({ id, qty }) => ({ id, qty })));
     // Pair 1 removed: the template's pair at the place freed is covered.
@@ -463,10 +463,10 @@ for (const [game, flag] of GAMES) {
     assert.deepEqual(removed.items, [{ id: 8, qty: 2 }, { id: 0, qty: 0 }]);
     assert.deepEqual(core.removeItem(sets, 1, 0, null).items, [{ id: 8, qty: 2 }]);
     assert.equal(core.removeItem(sets, 1, 2, tpl).status, 'BAD_CALL');
-    const zeroed = core.zeroKeptItems({ ...sets, slots: sets.slots.map((x, i) => (i === 1 ? { ...x, items: removed.items } : x)) }, 1, tpl);
+    const zeroed = core.zeroKeptItems({ ...sets, slots: sets.slots.map((x, i) => (i === 1 ? { ...x, objets: removed.items } : x)) }, 1, tpl);
     assert.equal(zeroed.items.length, 6);
     const after = structuredClone(sets);
-    after.slots[1].items = zeroed.items;
+    after.slots[1].objets = zeroed.items;
     assert.deepEqual(quest(after).slice(0, 6), [{ id: 8, qty: 2 }, ...Array(5).fill({ id: 0, qty: 0 })]);
     assert.equal(core.zeroKeptItems(sets, 1, null).items.length, 20);
   });

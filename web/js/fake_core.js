@@ -8,19 +8,19 @@ const enc = new TextEncoder();
 const dec = new TextDecoder();
 
 const FIELDS = [
-  { key: 'chest', name: 'Chest', source: 'sets', rule: 'decimal', shape: 'values', values: 5, valueBytes: 2, firstValueBytes: 2, places: 1 },
-  { key: 'weapon', name: 'Weapon', source: 'sets', rule: 'decimal', shape: 'values', values: 6, valueBytes: 2, firstValueBytes: 1, places: 1 },
-  { key: 'items', name: 'Items', source: 'sets', rule: 'decimal', shape: 'pairs', values: 20, valueBytes: 2, firstValueBytes: 2, places: 1 },
+  { key: 'torse', name: 'Chest', source: 'sets', rule: 'decimal', shape: 'values', values: 5, valueBytes: 2, firstValueBytes: 2, places: 1 },
+  { key: 'arme', name: 'Weapon', source: 'sets', rule: 'decimal', shape: 'values', values: 6, valueBytes: 2, firstValueBytes: 1, places: 1 },
+  { key: 'objets', name: 'Items', source: 'sets', rule: 'decimal', shape: 'pairs', values: 20, valueBytes: 2, firstValueBytes: 2, places: 1 },
   { key: 'title', name: 'Title', source: 'details', rule: 'line', shape: 'single', values: 1, textLimit: [30, 30], storedBytes: [32, 32] },
-  { key: 'stars', name: 'Stars', source: 'details', rule: 'decimal', shape: 'single', values: 1, valueBytes: 1, firstValueBytes: 1, places: 1 },
+  { key: 'etoiles', name: 'Stars', source: 'details', rule: 'decimal', shape: 'single', values: 1, valueBytes: 1, firstValueBytes: 1, places: 1 },
 ].map((f) => ({ textLimit: [0, 0], storedBytes: [0, 0], keyword: `${f.key.toUpperCase()}:`, ...f }));
 
 function blankSets() {
-  const slot = () => ({ chest: [0, 0, 0, 0, 0], weapon: [0, 0, 0, 0, 0, 0], items: [] });
+  const slot = () => ({ torse: [0, 0, 0, 0, 0], arme: [0, 0, 0, 0, 0, 0], objets: [] });
   return { found: [false, false, false, false, false], slots: [slot(), slot(), slot(), slot(), slot()] };
 }
 
-const blankDetails = () => ({ written: 0, title: new Uint8Array(32), stars: 0 });
+const blankDetails = () => ({ written: 0, title: new Uint8Array(32), etoiles: 0 });
 
 // The text format: JSON, texts as arrays of bytes; a line "warn N" before
 // it gives N warnings, "many" a failed read.
@@ -44,15 +44,15 @@ function readText(bytes, name, key, revive) {
 // over the fake's plain records (a template's slot may hold any number).
 const zeroPair = (p) => !p || (p.id === 0 && p.qty === 0);
 const templateEnd = (t, slot) => {
-  const items = t ? t.slots[slot].items : [];
+  const items = t ? t.slots[slot].objets : [];
   let end = items.length;
   while (end > 0 && zeroPair(items[end - 1])) end--;
   return end;
 };
 const keptOf = (sets, t, slot) => {
-  const from = sets.slots[slot].items.length;
+  const from = sets.slots[slot].objets.length;
   const end = Math.max(from, templateEnd(t, slot));
-  return { from, end, pairs: t ? t.slots[slot].items.slice(from, end).map((p, i) => ({ place: from + i, ...p })) : [] };
+  return { from, end, pairs: t ? t.slots[slot].objets.slice(from, end).map((p, i) => ({ place: from + i, ...p })) : [] };
 };
 const unusedSlots = (found) => found.map((f, slot) => (!f && slot < found.lastIndexOf(true) ? slot : -1)).filter((s) => s >= 0);
 
@@ -91,14 +91,14 @@ export function fakeCore({ delay = 0 } = {}) {
     writeSets: (sets, name) => later('writeSets', [sets, name], () => ({ status: 'OK', ok: true, message: '', text: writeJson(sets), lines: [], warnings: [], warningCount: 0, unusedSlots: unusedSlots(sets.found) })),
     keptItems: (sets, t) => later('keptItems', [sets, t], () => ({ status: 'OK', ok: true, slots: sets.slots.map((_, slot) => keptOf(sets, t, slot)) })),
     removeItem: (sets, slot, index, t) => later('removeItem', [sets, slot, index, t], () => {
-      const items = structuredClone(sets.slots[slot].items);
+      const items = structuredClone(sets.slots[slot].objets);
       const last = items.length - 1;
       items.splice(index, 1);
-      if (t && !zeroPair(t.slots[slot].items[last])) items.push({ id: 0, qty: 0 });
+      if (t && !zeroPair(t.slots[slot].objets[last])) items.push({ id: 0, qty: 0 });
       return { status: 'OK', ok: true, items };
     }),
     zeroKeptItems: (sets, slot, t) => later('zeroKeptItems', [sets, slot, t], () => {
-      const items = structuredClone(sets.slots[slot].items);
+      const items = structuredClone(sets.slots[slot].objets);
       const end = Math.min(t ? templateEnd(t, slot) : 20, 20);
       while (items.length < end) items.push({ id: 0, qty: 0 });
       return { status: 'OK', ok: true, items };
@@ -106,7 +106,7 @@ export function fakeCore({ delay = 0 } = {}) {
     writeDetails: (details, name) => later('writeDetails', [details, name], () => ({ status: 'OK', ok: true, message: '', text: writeJson(details), lines: [], warnings: [], warningCount: 0 })),
     decode: (game, bytes, name) => later('decode', [game, bytes, name], () => (bytes.length < info.games[game].questSize
       ? { status: 'QUEST_TOO_SHORT', ok: false, message: `${name} short for ${info.games[game].name}\n`, lines: [], warnings: [], warningCount: 0 }
-      : { status: 'OK', ok: true, message: '', sets: { ...blankSets(), found: [true, false, false, false, false] }, details: { ...blankDetails(), stars: bytes[0] }, lines: [`${name}: warning: read as ${info.games[game].name}\n`], warnings: [], warningCount: 0 })),
+      : { status: 'OK', ok: true, message: '', sets: { ...blankSets(), found: [true, false, false, false, false] }, details: { ...blankDetails(), etoiles: bytes[0] }, lines: [`${name}: warning: read as ${info.games[game].name}\n`], warnings: [], warningCount: 0 })),
     // The one reading: decode's records (items cut where a template's
     // pairs and the quest's are zero), the texts in the made-up format, and
     // a warning "TEMPS: ..." when the stars are above 9.
@@ -116,8 +116,8 @@ export function fakeCore({ delay = 0 } = {}) {
         return { status: 'QUEST_TOO_SHORT', ok: false, message: `${name} short for ${info.games[game].name}\n`, lines: [], warnings: [], warningCount: 0, skipped: [] };
       }
       const sets = { ...blankSets(), found: [true, true, true, true, true] };
-      for (const slot of sets.slots) slot.items = template ? [] : Array.from({ length: 20 }, () => ({ id: 0, qty: 0 }));
-      const details = { ...blankDetails(), stars: bytes[0] };
+      for (const slot of sets.slots) slot.objets = template ? [] : Array.from({ length: 20 }, () => ({ id: 0, qty: 0 }));
+      const details = { ...blankDetails(), etoiles: bytes[0] };
       const warnings = bytes[0] > 9 ? [{ line: 0, text: `TEMPS: stars ${bytes[0]} as ${info.games[game].name}` }] : [];
       return {
         status: 'OK', ok: true, message: '', english: '', records: { sets, details }, sets: writeJson(sets), details: writeJson(details),
@@ -183,7 +183,7 @@ export function fakeCore({ delay = 0 } = {}) {
     build: (game, template, records, name) => later('build', [game, template, records, name], () => {
       const quest = new Uint8Array(Math.max(template.length, info.games[game].questSize));
       quest.set(template);
-      quest[0] = records.details.stars;
+      quest[0] = records.details.etoiles;
       return { status: 'OK', ok: true, message: 'Built\n', quest };
     }),
     message: (status, game, path) => later('message', [status, game, path], () => ({ status, ok: status === 'OK', message: `${status} ${path}\n` })),

@@ -6,8 +6,6 @@
 // are one step. The last `most` steps are kept, and the whole history can
 // be kept between visits as plain data.
 
-import { renamedWork } from './kept_keys.js';
-
 export const HISTORY_KEPT = 100;
 
 // A copy of `work` that later changes of the state do not reach: the
@@ -92,8 +90,7 @@ export function createHistory(most = HISTORY_KEPT) {
     kept: () => ({ back: back.map(({ id, what, work }) => ({ id, what, work })), again: again.map(({ id, what, work }) => ({ id, what, work })) }),
     restore(kept) {
       if (kept === null || typeof kept !== 'object' || !Array.isArray(kept.back) || !Array.isArray(kept.again)) return false;
-      // Steps kept by an earlier page may hold records under old keys.
-      const step = ({ id, what, work }) => ({ id: typeof id === 'string' ? id : newId(), what, work: renamedWork(work) });
+      const step = ({ id, what, work }) => ({ id: typeof id === 'string' ? id : newId(), what, work });
       back = kept.back.filter(isStep).slice(-most).map(step);
       again = kept.again.filter(isStep).slice(-most).map(step);
       group = null;

@@ -33,7 +33,7 @@ const work = (template, game = 0, sets = Uint8Array.of(1, 2)) => ({
   templateSize: template ? template.length : 0,
   tooLarge: { template: '' },
   texts: { sets: { name: 'sets.txt', bytes: sets }, details: { name: 'quest.txt', bytes: null } },
-  records: { sets: { found: [game === 1], slots: [{ chest: [game] }] }, details: {} },
+  records: { sets: { found: [game === 1], slots: [{ torse: [game] }] }, details: {} },
   names: { name: 'names.csv', text: '' },
 });
 const bytesKeys = (files) => [...files.files.keys()].filter((k) => k.startsWith('bytes:'));

@@ -10,7 +10,7 @@ const work = (game = 0, chest = 0) => ({
   templateSize: 0,
   tooLarge: { template: '' },
   texts: { sets: { name: 'sets.txt', bytes: Uint8Array.of(1, 2) }, details: { name: 'quest.txt', bytes: null } },
-  records: { sets: { slots: [{ chest: [chest] }] }, details: {} },
+  records: { sets: { slots: [{ torse: [chest] }] }, details: {} },
   names: { name: 'names.csv', text: '' },
 });
 
@@ -19,7 +19,7 @@ test('undo gives back the newest copy first, a copy that later changes do not re
   const w = work();
   h.push('Set file a.txt', w);
   // The records are changed in place, the texts replaced.
-  w.records.sets.slots[0].chest[0] = 9;
+  w.records.sets.slots[0].torse[0] = 9;
   w.texts.sets.bytes = Uint8Array.of(7);
   w.game = 1;
   h.push('Clear all work', w);
@@ -28,7 +28,7 @@ test('undo gives back the newest copy first, a copy that later changes do not re
   const first = h.undo(w);
   assert.equal(first.what, 'Set file a.txt');
   assert.deepEqual(first.work.texts.sets.bytes, Uint8Array.of(1, 2));
-  assert.equal(first.work.records.sets.slots[0].chest[0], 0);
+  assert.equal(first.work.records.sets.slots[0].torse[0], 0);
   assert.equal(h.undo(w), null);
   assert.equal(h.next(), '');
 });

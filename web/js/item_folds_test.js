@@ -72,7 +72,7 @@ test('fold with no slot folds every slot', () => {
 
 test('the forms fold their empty pairs again when a quest or a set file comes in, not for a details file', async () => {
   const { actions, shown } = await page();
-  await actions.chooseText('details', file('d.txt', '{"written":0,"title":[],"stars":1}'));
+  await actions.chooseText('details', file('d.txt', '{"written":0,"title":[],"etoiles":1}'));
   assert.equal(shown.includes('fold'), false);
   await actions.chooseText('sets', file('s.txt', JSON.stringify({ found: [true, false, false, false, false], slots: [] })));
   assert.equal(shown.filter((s) => s === 'fold').length, 1);

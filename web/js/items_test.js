@@ -13,12 +13,12 @@ function askedCore(answer) {
 }
 
 const state = (template) => ({
-  records: { sets: { found: [true], slots: [{ items: [{ id: 1, qty: 1 }] }] } },
+  records: { sets: { found: [true], slots: [{ objets: [{ id: 1, qty: 1 }] }] } },
   templateRecords: template ? { sets: template, details: {} } : null,
 });
 
 test('the rules are asked of the core with the records\' sets and the template\'s, or none', async () => {
-  const template = { found: [true], slots: [{ items: [{ id: 9, qty: 9 }] }] };
+  const template = { found: [true], slots: [{ objets: [{ id: 9, qty: 9 }] }] };
   for (const t of [template, null]) {
     const s = state(t);
     const { asked, core } = askedCore({ ok: true, slots: ['kept'], items: ['items'] });

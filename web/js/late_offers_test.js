@@ -34,12 +34,12 @@ test('what the kept work held is known once it is restored: nothing on a first v
   assert.deepEqual(first.actions.restored(), {});
   await first.actions.setSaveAs('kept.pat');
   await first.actions.setGame(1);
-  await first.actions.editValue('stars', 0, 0, '4');
+  await first.actions.editValue('etoiles', 0, 0, '4');
   const next = await page({ storage: first.storage, files: first.files });
   const r = next.actions.restored();
   assert.deepEqual(Object.keys(r).sort(), ['details', 'game', 'saveAs', 'sets']);
   assert.equal(r.saveAs, 'kept.pat');
   assert.equal(r.game, 1);
   assert.deepEqual(r.details, next.state.texts.details.bytes);
-  assert.match(new TextDecoder().decode(r.details), /"stars":4/);
+  assert.match(new TextDecoder().decode(r.details), /"etoiles":4/);
 });

@@ -4,11 +4,11 @@ import { addNameLine, csvFields, filterNames, kindOf, nameIndex, nameKinds, name
 
 // The field table's rows that matter here, as the core gives them.
 const FIELDS = [
-  { key: 'chest', name: 'Chest', source: 'sets', shape: 'values', values: 5, firstValueBytes: 2, valueBytes: 2 },
-  { key: 'weapon', name: 'Weapon', source: 'sets', shape: 'values', values: 6, firstValueBytes: 1, valueBytes: 2 },
-  { key: 'items', name: 'Items', source: 'sets', shape: 'pairs', values: 20, firstValueBytes: 2, valueBytes: 2 },
-  { key: 'monster', name: 'Monster (hexadecimal)', source: 'details', shape: 'single', rule: 'hexadecimal', values: 1, firstValueBytes: 1, valueBytes: 1 },
-  { key: 'stars', name: 'Stars', source: 'details', shape: 'single', rule: 'decimal', values: 1, firstValueBytes: 1, valueBytes: 1 },
+  { key: 'torse', name: 'Chest', source: 'sets', shape: 'values', values: 5, firstValueBytes: 2, valueBytes: 2 },
+  { key: 'arme', name: 'Weapon', source: 'sets', shape: 'values', values: 6, firstValueBytes: 1, valueBytes: 2 },
+  { key: 'objets', name: 'Items', source: 'sets', shape: 'pairs', values: 20, firstValueBytes: 2, valueBytes: 2 },
+  { key: 'monstre', name: 'Monster (hexadecimal)', source: 'details', shape: 'single', rule: 'hexadecimal', values: 1, firstValueBytes: 1, valueBytes: 1 },
+  { key: 'etoiles', name: 'Stars', source: 'details', shape: 'single', rule: 'decimal', values: 1, firstValueBytes: 1, valueBytes: 1 },
 ];
 const kinds = nameKinds(FIELDS);
 const read = (text) => readNames(text, kinds);
@@ -20,7 +20,7 @@ test('the kinds come from the field table, with the largest number each value ho
   assert.equal(kinds.get('weapon.2').max, 65535);
   assert.equal(kinds.get('monster').max, 255);
   assert.equal(kinds.get('item').max, 65535);
-  const cases = [['chest', 2, 'chest.3'], ['weapon', 0, 'weapon.1'], ['items', 0, 'item'], ['items', 6, 'item'], ['items', 7, null], ['items', 9, null], ['monster', 0, 'monster'], ['stars', 0, null]];
+  const cases = [['torse', 2, 'chest.3'], ['arme', 0, 'weapon.1'], ['objets', 0, 'item'], ['objets', 6, 'item'], ['objets', 7, null], ['objets', 9, null], ['monstre', 0, 'monster'], ['etoiles', 0, null]];
   for (const [key, position, kind] of cases) assert.equal(kindOf(kinds, key, position), kind, `${key} ${position}`);
 });
 

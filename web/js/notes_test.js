@@ -36,19 +36,19 @@ test('a text\'s note counts bytes against the game\'s limit and says where it is
 
 test('a value the saved texts give otherwise: found by its place, said with both sides', () => {
   const client = { key: 'client', source: 'details', rule: 'line' };
-  const time = { key: 'time', source: 'details', rule: 'minutes' };
-  const monster = { key: 'monster', source: 'details', rule: 'hexadecimal' };
-  const chest = { key: 'chest', source: 'sets', rule: 'decimal' };
+  const temps = { key: 'temps', source: 'details', rule: 'minutes' };
+  const monster = { key: 'monstre', source: 'details', rule: 'hexadecimal' };
+  const chest = { key: 'torse', source: 'sets', rule: 'decimal' };
   const list = [
-    { key: 'chest', slot: 1, position: 2, quest: { text: '7', stored: 7 }, text: { text: '5', stored: 5 } },
+    { key: 'torse', slot: 1, position: 2, quest: { text: '7', stored: 7 }, text: { text: '5', stored: 5 } },
     { key: 'client', slot: 0, position: 0, quest: { text: 'c'.repeat(18), typedBytes: 18 }, text: { text: 'c'.repeat(16), typedBytes: 16 } },
   ];
-  assert.equal(differenceFor(list, 'chest', 1, 2), list[0]);
-  for (const [key, slot, position] of [['chest', 0, 2], ['chest', 1, 1], ['weapon', 1, 2]]) assert.equal(differenceFor(list, key, slot, position), null);
-  assert.equal(differenceFor(undefined, 'chest', 1, 2), null);
+  assert.equal(differenceFor(list, 'torse', 1, 2), list[0]);
+  for (const [key, slot, position] of [['torse', 0, 2], ['torse', 1, 1], ['arme', 1, 2]]) assert.equal(differenceFor(list, key, slot, position), null);
+  assert.equal(differenceFor(undefined, 'torse', 1, 2), null);
   assert.equal(differenceNote(client, list[1]), `Build writes "${'c'.repeat(18)}" (18 bytes), as the quest has it; the saved details file gives "${'c'.repeat(16)}" (16 bytes).`);
   assert.equal(differenceNote(chest, list[0]), 'Build writes 7, as the quest has it; the saved set file gives 5.');
-  assert.equal(differenceValue(time, { text: '6', stored: 10001 }), '6, stored as 10001');
+  assert.equal(differenceValue(temps, { text: '6', stored: 10001 }), '6, stored as 10001');
   assert.equal(differenceValue(monster, { text: '1f', stored: 31 }), '1f');
   assert.equal(differenceValue(client, { text: 'x', typedBytes: 1 }), '"x" (one byte)');
 });

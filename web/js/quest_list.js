@@ -10,7 +10,7 @@ import { fits, gameFor, sizeText } from './game_check.js';
 
 export const LIST_KEY = 'zelvik-editor-quest-list';
 // The details each file is listed with, by their keys in the core's table.
-export const LIST_FIELDS = { title: 'title', monster: 'monster', stars: 'stars' };
+export const LIST_FIELDS = { title: 'title', monster: 'monstre', stars: 'etoiles' };
 export const COLUMNS = ['name', 'game', 'title', 'monster', 'stars', 'size'];
 // How many files are read at once: the heads of a batch are in memory
 // together, the rest not yet.

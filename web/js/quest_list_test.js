@@ -74,7 +74,7 @@ test('odd files are listed with why, a quest of either game under its game with 
   const p3 = native('-3', template, details);
   const fu = native('-U', template, details.replace('MONSTRE:\n1f', 'MONSTRE:\n2a').replace('ETOILES:\n6', 'ETOILES:\n8'));
   const names = { '1f': 'Big Bird' };
-  const nameOf = (key, position, text) => (key === 'monster' ? names[text] || '' : '');
+  const nameOf = (key, position, text) => (key === 'monstre' ? names[text] || '' : '');
   const list = await listFiles(c, info, 0, [
     fileOf('empty.pat', new Uint8Array(0)), fileOf('short.pat', new Uint8Array(100).fill(7)), fileOf('fu.pat', fu),
     fileOf('p3.pat', p3), fileOf('picture.png', PNG)], nameOf);

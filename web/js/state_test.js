@@ -4,7 +4,7 @@ import { DEFAULTS, keptWork, loadState, newState, restoreWork, saveState, forget
 import { TEXT_KEPT_MAX } from './storage.js';
 import { sameBytes } from './bytes.js';
 
-const info = { games: [{ name: 'A' }, { name: 'B' }], blank: { sets: { found: [false] }, details: { stars: 0 } } };
+const info = { games: [{ name: 'A' }, { name: 'B' }], blank: { sets: { found: [false] }, details: { etoiles: 0 } } };
 
 function memoryStorage() {
   const items = new Map();

@@ -3,8 +3,6 @@
 // Nothing here leaves the machine. Texts too large for the storage are not
 // kept; their names are.
 
-import { currentKey } from './kept_keys.js';
-
 const KEY = 'zelvik-editor';
 export const TEXT_KEPT_MAX = 1 << 20;
 
@@ -68,8 +66,7 @@ const isEdit = (e) => e !== null && typeof e === 'object' && typeof e.key === 's
 export function loadPending(storage) {
   try {
     const edits = JSON.parse(storage.getItem(PENDING_KEY) || '[]');
-    // Edits kept by an earlier page may name a field by its old key.
-    return Array.isArray(edits) ? edits.filter(isEdit).map((e) => ({ ...e, key: currentKey(e.key) })) : [];
+    return Array.isArray(edits) ? edits.filter(isEdit) : [];
   } catch {
     return [];
   }

@@ -42,7 +42,7 @@ test('a storage that is full, refuses or holds junk leaves the page working', ()
 
 test('values typed but not yet taken are kept apart, checked when read back, and cleared with the work', () => {
   const storage = memoryStorage();
-  const edits = [{ key: 'title', slot: 0, position: 0, typed: 'Late' }, { key: 'chest', slot: 2, position: 4, typed: '7' }];
+  const edits = [{ key: 'title', slot: 0, position: 0, typed: 'Late' }, { key: 'torse', slot: 2, position: 4, typed: '7' }];
   assert.equal(savePending(storage, edits), true);
   assert.deepEqual(loadPending(storage), edits);
   storage.items.set('zelvik-editor-pending', JSON.stringify([...edits, { key: 1 }, null, { key: 'x', slot: 0.5, position: 0, typed: '' }]));

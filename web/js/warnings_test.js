@@ -30,7 +30,7 @@ test('a page-made set text\'s warnings for unused slots are expected; the player
 
 test('a value the saved texts build otherwise and a template warning are warnings too, never expected', () => {
   const s = state({ found: [false, true, false, false, false], unused: [0], setWarnings: 1, skipped: [0] });
-  s.textDifferences = [{ key: 'client' }, { key: 'time' }];
+  s.textDifferences = [{ key: 'client' }, { key: 'temps' }];
   assert.deepEqual(warningCounts(s), { total: 3, expected: 1, slots: [0] });
   assert.deepEqual(pageWarnings(s), { differ: 2, template: 0 });
   s.templateNote = 't.bin has 1,000 bytes';
