@@ -93,23 +93,15 @@ TEST(BuildRun, EveryCallFailedHeldOrInterruptedIsAllOrNothing) {
               what += "a failure without the failed call's cause; ";
             }
           }
-          for (const auto& [name, inode] : f.names) {
-            if (name.find("/.zelvik-") != std::string::npos) what += "left " + name + " behind; ";
-          }
-          if (!r.died && !f.handles.empty()) what += "a file left open; ";
-          if (!r.died && !f.open_dirs.empty()) what += "a directory left open; ";
+          what += fake_leftovers(f, r.died);
           if (!what.empty()) {
-            const char* done_to = how == mode::fail ? " failed" : how == mode::held ? " held" : " interrupted";
-            failures.push_back(std::string(sc.name) + (close_first ? ", closed first" : "") + ", call " +
-                               std::to_string(n) + done_to + ": " + what);
+            failures.push_back(fake_sweep_line(std::string(sc.name) + (close_first ? ", closed first" : ""), n, how, what));
           }
         }
       }
     }
   }
-  std::string shown;
-  for (size_t i = 0; i < failures.size() && i < 30; ++i) shown += failures[i] + "\n";
-  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << runs << " runs broke the promise:\n" << shown;
+  EXPECT_TRUE(failures.empty()) << fake_sweep_report(failures, runs);
 }
 
 }  // namespace in_process

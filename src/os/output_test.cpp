@@ -267,17 +267,13 @@ TEST(OutputTransaction, EveryCallFailedHeldOrInterruptedIsAllOrNothing) {
           ++runs;
           const std::string what = broken_promise(f, sc, r);
           if (!what.empty()) {
-            const char* done_to = how == mode::fail ? " failed" : how == mode::held ? " held" : " interrupted";
-            failures.push_back(std::string(sc.name) + (close_first ? ", closed first" : "") + ", call " +
-                               std::to_string(n) + done_to + ": " + what);
+            failures.push_back(fake_sweep_line(std::string(sc.name) + (close_first ? ", closed first" : ""), n, how, what));
           }
         }
       }
     }
   }
-  std::string shown;
-  for (size_t i = 0; i < failures.size() && i < 30; ++i) shown += failures[i] + "\n";
-  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << runs << " runs broke the promise:\n" << shown;
+  EXPECT_TRUE(failures.empty()) << fake_sweep_report(failures, runs);
   EXPECT_GT(runs, 500);
 }
 

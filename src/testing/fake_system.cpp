@@ -389,3 +389,24 @@ std::string fake_content(const fake_system& f, const std::string& name) {
   auto it = f.names.find(f.links.count(name) ? f.links.at(name) : canon(name));
   return it == f.names.end() ? "(none)" : f.bytes.at(it->second);
 }
+
+std::string fake_leftovers(const fake_system& f, bool died) {
+  std::string left;
+  for (const auto& [name, inode] : f.names) {
+    if (name.find("/.zelvik-") != std::string::npos) left += "left " + name + " behind; ";
+  }
+  if (!died && !f.handles.empty()) left += "a file left open; ";
+  if (!died && !f.open_dirs.empty()) left += "a directory left open; ";
+  return left;
+}
+
+std::string fake_sweep_line(const std::string& what_ran, int call, mode how, const std::string& broke) {
+  const char* done_to = how == mode::fail ? " failed" : how == mode::held ? " held" : " interrupted";
+  return what_ran + ", call " + std::to_string(call) + done_to + ": " + broke;
+}
+
+std::string fake_sweep_report(const std::vector<std::string>& failures, int runs) {
+  std::string shown = std::to_string(failures.size()) + " of " + std::to_string(runs) + " runs broke the promise:\n";
+  for (size_t i = 0; i < failures.size() && i < 30; ++i) shown += failures[i] + "\n";
+  return shown;
+}

@@ -87,4 +87,13 @@ void fake_put(fake_system& f, const std::string& name, const std::string& bytes)
 // What the file at `name` holds (through a link), or "(none)".
 std::string fake_content(const fake_system& f, const std::string& name);
 
+// What a finished run left of its own: temporary files behind, and (when
+// it did not die) files or directories left open; empty when nothing.
+std::string fake_leftovers(const fake_system& f, bool died);
+// The line a sweep gives for a run that broke its promise: the case, the
+// call and what was done to it, then what broke.
+std::string fake_sweep_line(const std::string& what_ran, int call, mode how, const std::string& broke);
+// The sweep's check: no run broke its promise (the first 30 are shown).
+std::string fake_sweep_report(const std::vector<std::string>& failures, int runs);
+
 #endif  // ZELVIK_FAKE_SYSTEM_H_
