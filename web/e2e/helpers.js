@@ -10,6 +10,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync,
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { pattern as bytePattern } from '../js/fake_bytes.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const editor = resolve(process.env.ZELVIK_EDITOR || join(here, '../../build-web/zelvik-editor.html'));
@@ -22,17 +23,8 @@ for (const f of [editor, zelvik, zelvikDump]) {
   if (!existsSync(f)) throw new Error(`${f} is missing: build the editor and the native programs first (see README)`);
 }
 
-// Bytes that look like no quest: no zero byte, the places of one value
-// differing.
-export function pattern(size, seed) {
-  const b = Buffer.alloc(size);
-  let x = seed * 2654435761 + 1;
-  for (let i = 0; i < size; i++) {
-    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
-    b[i] = 1 + ((x >>> 16) % 255);
-  }
-  return b;
-}
+// Bytes that look like no quest, as a Buffer.
+export const pattern = (size, seed) => Buffer.from(bytePattern(size, seed).buffer);
 
 // zelvik run natively: what it prints (both streams, in order) and the
 // quest file it makes.

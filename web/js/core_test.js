@@ -16,6 +16,7 @@ import { decodeUtf8, encodeUtf8 } from './bytes.js';
 import { CALLS, wrapCore } from './core.js';
 import { nameKinds } from './names.js';
 import { newState } from './state.js';
+import { pattern } from './fake_bytes.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const coreJs = resolve(process.env.ZELVIK_CORE_JS || join(here, '../../build-web/web/zelvik_core.js'));
@@ -29,15 +30,6 @@ const exampleSets = readFileSync(join(examples, 'sets.txt'));
 const exampleDetails = readFileSync(join(examples, 'quest.txt'));
 const GAMES = [[0, '-3'], [1, '-U']];
 
-function pattern(size, seed) {
-  const b = new Uint8Array(size);
-  let x = seed * 2654435761 + 1;
-  for (let i = 0; i < size; i++) {
-    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
-    b[i] = 1 + ((x >>> 16) % 255);
-  }
-  return b;
-}
 
 const bytes = (text) => (typeof text === 'string' ? encodeUtf8(text) : new Uint8Array(text));
 

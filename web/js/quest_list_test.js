@@ -13,6 +13,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { wrapCore } from './core.js';
 import { keepNames, keptNames, listEntry, listFiles, sortEntries } from './quest_list.js';
+import { pattern } from './fake_bytes.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const coreJs = resolve(process.env.ZELVIK_CORE_JS || join(here, '../../build-web/web/zelvik_core.js'));
@@ -47,17 +48,6 @@ function counted(bytes) {
   };
 }
 const fileOf = (name, bytes) => ({ name, size: bytes.length, blob: new Blob([bytes]) });
-// Bytes that look like no quest: no zero byte, the places of one value
-// differing.
-function pattern(size, seed) {
-  const b = new Uint8Array(size);
-  let x = seed * 2654435761 + 1;
-  for (let i = 0; i < size; i++) {
-    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
-    b[i] = 1 + ((x >>> 16) % 255);
-  }
-  return b;
-}
 const PNG = Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, ...pattern(6000, 3)]);
 
 let core;
